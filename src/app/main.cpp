@@ -1,0 +1,37 @@
+// Process entry of the Quarrow desktop program.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Application.h"
+#include "app/SessionEnd.h"
+
+namespace {
+
+// Without a display Qt would abort with a page of plugin warnings; say what
+// is missing instead, in one line.
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "quarrow: no display found (DISPLAY and WAYLAND_DISPLAY are unset). Start it from a desktop "
+                 "session, or run it under a virtual display: xvfb-run -a %s\n",
+                 argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  ConfigureApplication(app);
+  QuarrowWindows windows;
+  InstallSessionEndHandlers(windows.Form1());
+  windows.Form1().show();
+  return app.exec();
+}
