@@ -2,6 +2,7 @@
 // picture of it. Used for the README screenshot (run under Xvfb).
 //   quarrow-snapshot OUT.png [TAB-INDEX]
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,6 +16,17 @@ int main(int argc, char** argv) {
   ConfigureApplication(app);
   QuarrowWindows windows;
   TForm1& form = windows.Form1();
+  // A few rows so that the picture shows the list in use.
+  MainList& rows = form.DownloadList();
+  rows.Append("http://example.com/gallery/p{01-20}.jpg");
+  rows.SetItems(0, "20");
+  rows.Append("http://example.com/downloads/index.html");
+  rows.SetItems(1, "12");
+  rows.SetImage(1, MainList::Verified);
+  rows.Append("http://example.com/missing/page.html");
+  rows.SetItems(2, "Error: 404");
+  rows.SetImage(2, MainList::Failed);
+  form.Edit2->setText("/home/user/Downloads/quarrow");
   form.show();
   form.PageControl1->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 0);
   const QString out = QString::fromLocal8Bit(argv[1]);

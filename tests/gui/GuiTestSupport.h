@@ -1,0 +1,57 @@
+// Shared by the offscreen GUI tests: a lazily created QApplication in an
+// isolated environment, and a scripted answer for every message box.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "app/MessageBoxes.h"
+
+namespace GuiTest {
+
+// Creates the application on first use (never at static-initialisation time:
+// test discovery runs the binary while building). Points the per-user store
+// and the program directory at a fresh temporary folder.
+QApplication& App();
+
+// The temporary folder that stands in for $XDG_CONFIG_HOME and the program directory.
+QString SandboxDir();
+
+// Answers message boxes from a queue and records every request.
+class ScriptedBoxes {
+ public:
+  ScriptedBoxes();
+  ~ScriptedBoxes();
+  void Answer(int button) { Answers.push_back(button); }
+  const std::vector<MessageBoxes::Request>& Asked() const { return Requests; }
+
+ private:
+  std::vector<int> Answers;
+  std::vector<MessageBoxes::Request> Requests;
+};
+
+// While it lives, runs `action` on the next modal dialog that opens, and
+// remembers whether one did.
+class ModalWatcher {
+ public:
+  explicit ModalWatcher(std::function<void(QWidget* dialog)> action);
+  ~ModalWatcher();
+  bool Opened() const { return Seen; }
+
+ private:
+  QTimer Poll;
+  bool Seen = false;
+};
+
+// Lets the event loop run until its queue is empty and it waits, so that
+// the idle handlers run.
+void RunUntilIdle();
+
+}  // namespace GuiTest
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,142 @@
+// The main download list: its rows, its context commands and the
+// "Edit URL" dialog.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "GuiTestSupport.h"
+#include "app/Application.h"
+
+namespace {
+
+class MainListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiTest::App();
+    windows = std::make_unique<QuarrowWindows>();
+    for (const char* url : {"http://host/a.zip", "http://host/b.zip", "http://host/a.zip"}) rows().Append(url);
+  }
+  TForm1& form() { return windows->Form1(); }
+  MainList& rows() { return form().DownloadList(); }
+  void select(std::initializer_list<int> which) {
+    form().ListView1->clearSelection();
+    for (int row : which) form().ListView1->topLevelItem(row)->setSelected(true);
+  }
+  TForm2& editDialog() { return *windows->Dialogs().Form2; }
+
+  std::unique_ptr<QuarrowWindows> windows;
+};
+
+TEST_F(MainListTest, RowsKeepOrderDuplicatesResultsAndMarks) {
+  ASSERT_EQ(rows().Count(), 3);
+  EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
+  EXPECT_EQ(rows().Caption(2), "http://host/a.zip") << "duplicates are kept";
+  EXPECT_EQ(rows().Items(1), "");
+  EXPECT_EQ(rows().Image(1), MainList::Plain);
+  rows().SetItems(1, "Expansion Too Large");
+  rows().SetImage(1, MainList::Failed);
+  EXPECT_EQ(rows().Items(1), "Expansion Too Large");
+  EXPECT_EQ(rows().Image(1), MainList::Failed);
+  rows().Delete(0);
+  EXPECT_EQ(rows().Count(), 2);
+  EXPECT_EQ(rows().Caption(0), "http://host/b.zip");
+  // Out-of-range positions are ignored, never a crash.
+  rows().SetItems(99, "x");
+  EXPECT_EQ(rows().Caption(99), "");
+}
+
+TEST_F(MainListTest, EditDialogOkWritesTheTextAndKeepsResultAndMark) {
+  rows().SetItems(1, "7");
+  rows().SetImage(1, MainList::Verified);
+  select({1});
+  GuiTest::ModalWatcher watcher([](QWidget* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>("Edit1");
+    EXPECT_EQ(edit->text(), "http://host/b.zip");
+    EXPECT_EQ(dialog->windowTitle(), "Edit URL");
+    edit->setText("");  // an empty text is taken as it is
+    dialog->findChild<QPushButton*>("Button2")->click();
+  });
+  form().Edit6Click();
+  EXPECT_EQ(rows().Caption(1), "");
+  EXPECT_EQ(rows().Items(1), "7");
+  EXPECT_EQ(rows().Image(1), MainList::Verified);
+}
+
+TEST_F(MainListTest, EditDialogCancelAndCloseBoxChangeNothing) {
+  select({0});
+  GuiTest::ModalWatcher cancelling([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("Edit1")->setText("http://changed/");
+    dialog->findChild<QPushButton*>("Button1")->click();
+  });
+  form().Edit6Click();
+  EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
+  EXPECT_EQ(editDialog().Edit1->text(), "") << "Cancel empties the box";
+
+  GuiTest::ModalWatcher closing([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("Edit1")->setText("http://changed/");
+    dialog->close();
+  });
+  form().Edit6Click();
+  EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
+}
+
+TEST_F(MainListTest, EditDialogIsTheDesignedSize) {
+  EXPECT_EQ(editDialog().size(), QSize(467, 82));
+  EXPECT_EQ(editDialog().minimumSize(), editDialog().maximumSize());
+  EXPECT_TRUE(editDialog().isModal());
+}
+
+TEST_F(MainListTest, EditAndDoubleClickWantExactlyOneSelectedRow) {
+  for (const auto& selection : {std::vector<int>{}, std::vector<int>{0, 1}}) {
+    form().ListView1->clearSelection();
+    for (int row : selection) form().ListView1->topLevelItem(row)->setSelected(true);
+    GuiTest::ModalWatcher watcher([](QWidget* dialog) { dialog->close(); });
+    form().Edit6Click();
+    form().ListView1DblClick();
+    EXPECT_FALSE(watcher.Opened()) << selection.size() << " rows selected";
+  }
+
+  select({2});
+  GuiTest::ModalWatcher watcher([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("Edit1")->setText("http://host/c.zip");
+    dialog->findChild<QPushButton*>("Button2")->click();
+  });
+  form().ListView1DblClick();
+  EXPECT_EQ(rows().Caption(2), "http://host/c.zip");
+}
+
+TEST_F(MainListTest, DeleteAllAsksAndOnlyYesEmptiesTheList) {
+  GuiTest::ScriptedBoxes boxes;
+  boxes.Answer(MessageBoxes::No);
+  form().DeleteAll2Click();
+  EXPECT_EQ(rows().Count(), 3);
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].caption, "Delete All?");
+  EXPECT_EQ(boxes.Asked()[0].text, "Are you sure you want to delete all URLs?");
+  EXPECT_EQ(boxes.Asked()[0].icon, MessageBoxes::Icon::Question);
+  EXPECT_EQ(boxes.Asked()[0].buttons, MessageBoxes::Yes | MessageBoxes::No);
+
+  boxes.Answer(MessageBoxes::Yes);
+  form().DeleteAll2Click();
+  EXPECT_EQ(rows().Count(), 0);
+}
+
+TEST_F(MainListTest, DeleteSelectedRemovesAtOnceWithoutAQuestion) {
+  GuiTest::ScriptedBoxes boxes;
+  select({0, 2});
+  form().DeleteSelected2Click();
+  EXPECT_TRUE(boxes.Asked().empty());
+  ASSERT_EQ(rows().Count(), 1);
+  EXPECT_EQ(rows().Caption(0), "http://host/b.zip");
+}
+
+TEST_F(MainListTest, DialogsAreCreatedOnceInTheirOrder) {
+  QStringList names;
+  for (QDialog* dialog : windows->Dialogs().InCreationOrder()) names << dialog->objectName();
+  EXPECT_EQ(names, QStringList({"Form2", "Form3", "Form4", "frmPassword", "Form6", "frmAuthentication",
+                                "frmChangePassword", "Form28", "Form7"}));
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The main window as designed: frame, commands, the busy lock, the idle
+// update, closing, and the end of the session.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <csignal>
+#include <map>
+#include <set>
+
+#include "GuiTestSupport.h"
+#include "app/Application.h"
+#include "app/Icons.h"
+#include "app/SessionEnd.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiTest::App();
+    windows = std::make_unique<QuarrowWindows>();
+  }
+  TForm1& form() { return windows->Form1(); }
+
+  template <typename T>
+  T* find(const char* name) {
+    return form().findChild<T*>(QString::fromLatin1(name));
+  }
+
+  std::unique_ptr<QuarrowWindows> windows;
+};
+
+TEST_F(MainWindowTest, FrameAsDesigned) {
+  EXPECT_EQ(form().windowTitle(), "Quarrow 1.0 (Beta)");
+  EXPECT_EQ(QApplication::applicationName(), "Mirelight Quarrow 1.0 (Beta)");
+  EXPECT_EQ(form().size().width(), 646);
+  EXPECT_EQ(form().size().height() - form().menuBar()->sizeHint().height(), 441);
+  EXPECT_EQ(form().minimumSize(), form().maximumSize()) << "the border is fixed";
+  EXPECT_EQ(form().font().family(), "Tahoma");
+  EXPECT_EQ(form().font().pointSize(), 8);
+
+  const QStringList captions = {"  Main   ", "App Settings  ", "Connection Settings", "HTTP Header Inspector",
+                                "Misc"};
+  ASSERT_EQ(form().PageControl1->count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(form().PageControl1->tabText(i), captions[i]);
+    EXPECT_FALSE(form().PageControl1->tabIcon(i).isNull());
+  }
+  EXPECT_EQ(form().PageControl1->currentIndex(), 0);
+  EXPECT_EQ(form().StatusPanel0->width(), 400);
+  EXPECT_EQ(form().StatusPanel1->width(), 50);
+}
+
+TEST_F(MainWindowTest, ToolBarButtonsHaveHintsPicturesAndDisabledLook) {
+  const std::vector<std::pair<const char*, const char*>> buttons = {
+      {"ToolButton1", "Reset All Fields"},
+      {"ToolButton2", "Open Configuration"},
+      {"ToolButton3", "Save Configuration"},
+      {"ToolButton10", "Add List of URLs"},
+      {"ToolButton4", "Extract Hyperlinks From File"},
+      {"ToolButton14", "Just download listed files"},
+      {"ToolButton11", "Download embedded images in listed pages"},
+      {"ToolButton5", "Download hyperlinked files in url"},
+      {"ToolButton6", "Stop Downloading"},
+      {"ToolButton7", "Help"},
+      {"ToolButton8", "About Quarrow"},
+      {"ToolButton9", "Quit Quarrow"}};
+  for (const auto& [name, hint] : buttons) {
+    auto* button = find<QToolButton>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->toolTip(), hint);
+    EXPECT_EQ(button->size(), QSize(42, 41));
+    const QImage normal = button->icon().pixmap(32, QIcon::Normal).toImage();
+    const QImage disabled = button->icon().pixmap(32, QIcon::Disabled).toImage();
+    EXPECT_EQ(normal.size(), QSize(32, 32)) << name;
+    EXPECT_NE(normal, disabled) << name << " needs its own disabled look";
+    EXPECT_EQ(button->isEnabled(), std::string(name) != "ToolButton6") << name;
+  }
+}
+
+TEST_F(MainWindowTest, MenusAsDesigned) {
+  struct Item {
+    const char* name;
+    const char* caption;
+    QKeySequence shortcut;
+    bool enabled;
+  };
+  const std::vector<Item> items = {
+      {"New1", "New", QKeySequence("Ctrl+N"), true},
+      {"Open1", "Open...", QKeySequence("Ctrl+O"), true},
+      {"SaveAs1", "Save As...", QKeySequence("Ctrl+S"), true},
+      {"Exit1", "Exit", QKeySequence("Alt+F4"), true},
+      {"AddURLStoList1", "Add &URLS to List...", QKeySequence("Ctrl+U"), true},
+      {"extractURLsfromwebpage1", "&Extract Links from webpage...", QKeySequence("Ctrl+T"), true},
+      {"DownloadListedFiles1", "Download &Listed Files", QKeySequence("Ctrl+L"), true},
+      {"DownloadEmbeddedImagesinwebpages1", "Download &Embedded Images in webpages", QKeySequence("Ctrl+E"), true},
+      {"DownloadHyperlinkedfilesinURLs1", "Download &Hyperlinked files in webpages", QKeySequence("Ctrl+H"), true},
+      {"StopDownloading1", "&Stop Downloading\tCtrl+S", QKeySequence(), false},
+      {"SkipCurrentFile1", "S&kip Current File", QKeySequence("Ctrl+K"), false},
+      {"QuarrowHelp1", "Quarrow &Help...", QKeySequence("F1"), true},
+      {"AboutQuarrow1", "&About Quarrow...", QKeySequence(), true}};
+  for (const auto& item : items) {
+    auto* action = find<QAction>(item.name);
+    ASSERT_NE(action, nullptr) << item.name;
+    EXPECT_EQ(action->text(), item.caption);
+    EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
+    EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
+  }
+  EXPECT_EQ(form().Help1->defaultAction(), form().QuarrowHelp1);
+  QStringList titles;
+  for (QAction* menu : form().menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, QStringList({"File", "List", "Download", "Connection", "&Help"}));
+}
+
+TEST_F(MainWindowTest, EveryDesignedControlExists) {
+  const char* names[] = {
+      // Main
+      "Edit2", "Button3", "cbDoSections", "ListView1", "ProgressBar1", "Label14", "lblStat", "lblBytes", "lblCount",
+      "lblDuplicates", "CheckBox1", "btnclearLog", "BitBtn1", "PopupMenu2", "Edit6", "DeleteSelected2",
+      "DeleteAll2",
+      // App Settings
+      "rgFileAlreadyExists", "Edit5", "Label24", "Label25", "CheckBox3", "CheckBox4", "Button2", "Button5",
+      "ListBox4", "PopupMenu3", "SelectAll1", "DeleteSelected3", "seMaxExpand", "cbEncrypt", "Label34",
+      "RadioButton7", "RadioButton8", "RadioButton9", "btnSetInitialPassword", "btnSetNewPassword", "Panel7",
+      "btnCreateManifest", "btnDeleteManifest", "Panel10", "BitBtn2", "Button4", "Label36", "Label37",
+      // Connection Settings
+      "Panel3", "rbBlank", "rbAutoSpoof", "rbConstantRef", "Label2", "edtConstRef", "Label11", "cmbUserAgent",
+      "BitBtn3", "BitBtn4", "cbThrottle", "Label12", "seThrottleSpeed", "Label15", "cbCookies", "cbSaveCookies",
+      "cbEncryptCookies", "cbAllowRedirects", "Label28", "seRedirMax", "rbHttpProto10", "rbHttpProto11",
+      "seTimeOut", "tbBufferRx", "tbBufferSend", "Label1", "Label26", "Panel4", "cbUseProxy", "Label31",
+      "edtProxyServer", "Label20", "edtProxyPort", "btnDetectProxy", "Panel2", "ListView2", "Edit7",
+      "edtCookieField", "edtCookieValue", "Button6", "Button1", "PopupMenu1", "DeleteSelected1", "DeleteAll1",
+      // HTTP Header Inspector
+      "edtHeadURL", "btnDoHead", "Button7", "edtKeepAlive", "edtCode", "edtHasContentLength", "edtContentLength",
+      "edtResponseVersion", "edtLocation", "edtProxyConn", "edtServerSoftware", "edtCacheControl",
+      "edtConnection", "edtRangeStart", "edtRangeEnd", "edtContentType", "edtContentVersion", "edtContentEnc",
+      "edtContentLang", "edtPragma", "edtDate", "edtDateRead", "edtExpires", "edtExpiresRead", "edtLastMod",
+      "edtLastModRead", "mmoRawHeaders", "mmoResponseStatus",
+      // Misc
+      "GroupBox1", "Memo1", "Button8", "Button9", "ListView3", "mnuVerifyList", "DeleteSelected4", "DeleteAll3",
+      "btnStartVerifyLinks", "btnStopVerifyLinks", "btnAddVerifyList", "btnFromMain", "btnToMain"};
+  for (const char* name : names) EXPECT_NE(find<QObject>(name), nullptr) << name;
+}
+
+TEST_F(MainWindowTest, FirstStartValuesRangesAndCaptions) {
+  EXPECT_TRUE(form().cbDoSections->isChecked());
+  EXPECT_TRUE(form().CheckBox1->isChecked());
+  EXPECT_TRUE(form().FileExistsOptions[1]->isChecked());
+  EXPECT_EQ(form().Edit5->text(), ".zip");
+  EXPECT_EQ(form().Edit5->maxLength(), 10);
+  EXPECT_EQ(form().seMaxExpand->value(), 5000);
+  EXPECT_TRUE(form().rbBlank->isChecked());
+  EXPECT_TRUE(form().rbHttpProto11->isChecked());
+  struct Spin {
+    QSpinBox* box;
+    int minimum, maximum, value;
+  };
+  for (const Spin& s : {Spin{form().seThrottleSpeed, 1, 10000, 50}, Spin{form().seRedirMax, 1, 15, 5},
+                        Spin{form().seTimeOut, 0, 180, 30}}) {
+    EXPECT_EQ(s.box->minimum(), s.minimum) << s.box->objectName().toStdString();
+    EXPECT_EQ(s.box->maximum(), s.maximum);
+    EXPECT_EQ(s.box->value(), s.value);
+  }
+  EXPECT_EQ(form().tbBufferRx->value(), 5);
+  EXPECT_EQ(form().Label1->text(), "16384");
+  EXPECT_EQ(form().tbBufferSend->value(), 3);
+  EXPECT_EQ(form().Label26->text(), "4096");
+  EXPECT_EQ(form().cmbUserAgent->count(), 1) << "the designed list holds one empty entry";
+  EXPECT_FALSE(form().Panel2->isEnabled());
+  for (QLabel* label : {form().lblStat, form().lblBytes, form().lblCount, form().Label14})
+    EXPECT_EQ(label->text(), "-");
+  EXPECT_EQ(form().lblDuplicates->text(), "");
+  EXPECT_FALSE(form().BitBtn1->isEnabled());
+  EXPECT_EQ(form().BitBtn1->text(), " Skip File");
+  EXPECT_EQ(form().ListView1->headerItem()->text(0), "URL");
+  EXPECT_EQ(form().ListView1->headerItem()->text(1), "Items");
+  EXPECT_EQ(form().ListView1->columnWidth(0), 495);
+  EXPECT_EQ(form().ListView1->columnWidth(1), 90);
+  EXPECT_EQ(form().ListView3->columnWidth(0), 400);
+  EXPECT_EQ(form().ListView3->columnWidth(1), 100);
+}
+
+// Every enabled state in the window, by object name.
+std::map<QString, bool> EnabledStates(TForm1& form) {
+  std::map<QString, bool> states;
+  const auto ours = [](const QObject* object) {
+    return !object->objectName().isEmpty() && !object->objectName().startsWith("qt_");
+  };
+  for (QWidget* widget : form.findChildren<QWidget*>())
+    if (ours(widget)) states[widget->objectName()] = widget->isEnabled();
+  for (QAction* action : form.findChildren<QAction*>())
+    if (!action->objectName().isEmpty()) states["action:" + action->objectName()] = action->isEnabled();
+  for (QMenu* menu : {form.File1, form.List1, form.Download1, form.Connection1, form.Help1})
+    states["menu:" + menu->objectName()] = menu->menuAction()->isEnabled();
+  return states;
+}
+
+TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
+  const auto idle = EnabledStates(form());
+  form().SetBusy(true);
+  const auto busy = EnabledStates(form());
+
+  std::set<QString> changed;
+  for (const auto& [name, enabled] : idle)
+    if (busy.at(name) != enabled) changed.insert(name);
+
+  // The controls themselves, and every control inside the three locked pages.
+  std::set<QString> expected = {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton10", "ToolButton4",
+                                "ToolButton14", "ToolButton11", "ToolButton5", "ToolButton7", "ToolButton8",
+                                "ToolButton9", "Edit2", "cbDoSections", "Panel3", "btnclearLog", "CheckBox1",
+                                "rgFileAlreadyExists", "menu:File1", "menu:List1", "menu:Help1",
+                                "menu:Download1", "TabSheet2", "TabSheet3", "TabSheet4", "GroupBox1",
+                                "btnStartVerifyLinks"};
+  for (QMenu* menu : {form().File1, form().List1, form().Help1, form().Download1})
+    for (QAction* item : menu->actions())
+      if (!item->objectName().isEmpty()) expected.insert("action:" + item->objectName());
+  for (QWidget* locked : std::initializer_list<QWidget*>{form().Panel3, form().rgFileAlreadyExists, form().TabSheet2, form().TabSheet3,
+                          form().TabSheet4, form().GroupBox1})
+    for (QWidget* child : locked->findChildren<QWidget*>())
+      if (idle.count(child->objectName()) && idle.at(child->objectName())) expected.insert(child->objectName());
+  QStringList unexpected, missing;
+  for (const QString& name : changed)
+    if (!expected.count(name)) unexpected << name;
+  for (const QString& name : expected)
+    if (!changed.count(name)) missing << name;
+  EXPECT_TRUE(unexpected.isEmpty()) << "locked but not in the list: " << unexpected.join(' ').toStdString();
+  EXPECT_TRUE(missing.isEmpty()) << "not locked: " << missing.join(' ').toStdString();
+
+  // What stays usable during a run.
+  EXPECT_TRUE(form().Connection1->menuAction()->isEnabled());
+  EXPECT_TRUE(form().ListView1->isEnabled());
+  EXPECT_TRUE(form().Button3->isEnabled());
+  EXPECT_TRUE(form().TabSheet1->isEnabled());
+  EXPECT_TRUE(form().TabSheet5->isEnabled());
+  EXPECT_TRUE(form().ListView3->isEnabled());
+
+  form().SetBusy(false);
+  EXPECT_EQ(EnabledStates(form()), idle);
+}
+
+TEST_F(MainWindowTest, IdleUpdateFollowsTheListsContents) {
+  form().UpdateMenuStates();
+  for (QAction* item : {form().DeleteAll1, form().DeleteSelected1, form().SelectAll1, form().DeleteAll2,
+                        form().DeleteSelected2, form().Edit6, form().DeleteSelected3, form().DeleteSelected4,
+                        form().DeleteAll3})
+    EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+
+  MainList& rows = form().DownloadList();
+  rows.Append("http://a/1");
+  rows.Append("http://a/2");
+  form().ListBox4->addItem(".zip");
+  new QTreeWidgetItem(form().ListView3, QStringList{"http://a/1"});
+  new QTreeWidgetItem(form().ListView2, QStringList{"id", "1"});
+  // The update runs whenever the event queue runs empty.
+  GuiTest::RunUntilIdle();
+  EXPECT_TRUE(form().DeleteAll2->isEnabled());
+  EXPECT_FALSE(form().DeleteSelected2->isEnabled());
+  EXPECT_FALSE(form().Edit6->isEnabled());
+  EXPECT_TRUE(form().SelectAll1->isEnabled());
+  EXPECT_FALSE(form().DeleteSelected3->isEnabled());
+  EXPECT_TRUE(form().DeleteAll3->isEnabled());
+  EXPECT_FALSE(form().DeleteSelected4->isEnabled());
+  EXPECT_TRUE(form().DeleteAll1->isEnabled());
+  EXPECT_FALSE(form().DeleteSelected1->isEnabled());
+
+  form().ListView1->topLevelItem(0)->setSelected(true);
+  form().ListBox4->item(0)->setSelected(true);
+  form().ListView3->topLevelItem(0)->setSelected(true);
+  form().ListView2->topLevelItem(0)->setSelected(true);
+  GuiTest::RunUntilIdle();
+  EXPECT_TRUE(form().Edit6->isEnabled());
+  EXPECT_TRUE(form().DeleteSelected2->isEnabled());
+  EXPECT_TRUE(form().DeleteSelected3->isEnabled());
+  EXPECT_TRUE(form().DeleteSelected4->isEnabled());
+  EXPECT_TRUE(form().DeleteSelected1->isEnabled());
+
+  form().ListView1->topLevelItem(1)->setSelected(true);
+  GuiTest::RunUntilIdle();
+  EXPECT_FALSE(form().Edit6->isEnabled()) << "Edit... wants exactly one row";
+  EXPECT_TRUE(form().DeleteSelected2->isEnabled());
+}
+
+TEST_F(MainWindowTest, FolderChoiceKeepsTheTextWhenCancelled) {
+  struct ChoosingForm : TForm1 {
+    QString answer;
+    QString askedTitle, askedInitial;
+    QString BrowseForFolder(const QString& title, const QString& initial) override {
+      askedTitle = title;
+      askedInitial = initial;
+      return answer.isEmpty() ? initial : answer;
+    }
+  } chooser;
+  chooser.Edit2->setText("/old");
+  chooser.Button3->click();
+  EXPECT_EQ(chooser.askedTitle, "Select Root Directory for Downloaded files");
+  EXPECT_EQ(chooser.askedInitial, "/old");
+  EXPECT_EQ(chooser.Edit2->text(), "/old");
+  chooser.answer = "/new/place";
+  chooser.Button3->click();
+  EXPECT_EQ(chooser.Edit2->text(), "/new/place");
+  EXPECT_TRUE(chooser.Edit2->isReadOnly());
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
+  form().show();
+  form().SetBusy(true);
+  EXPECT_FALSE(form().close());
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(form().StopRequested);
+  form().SetBusy(false);  // the run unwinds
+  QApplication::processEvents();
+  EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(MainWindowTest, QuitClosesTheWindow) {
+  form().show();
+  form().ToolButton9->click();
+  EXPECT_FALSE(form().isVisible());
+  form().show();
+  form().Exit1->trigger();
+  EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(MainWindowTest, TerminationSignalClosesTheWindowNormally) {
+  form().showMinimized();
+  InstallSessionEndHandlers(form());
+  std::raise(SIGTERM);
+  for (int i = 0; i < 50 && form().isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(form().isVisible());
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+TEST_F(MainWindowTest, StopAndSkipOnlySetTheirFlags) {
+  form().StopDownloading1Click();
+  EXPECT_TRUE(form().StopRequested);
+  form().SkipCurrentFile1Click();
+  EXPECT_TRUE(form().SkipRequested);
+}
+
+TEST(Icons, RowMarksAreThreeDistinctPictures) {
+  GuiTest::App();
+  const QImage plain = Icons::RowMark(0).pixmap(16).toImage();
+  const QImage verified = Icons::RowMark(1).pixmap(16).toImage();
+  const QImage failed = Icons::RowMark(2).pixmap(16).toImage();
+  EXPECT_NE(plain, verified);
+  EXPECT_NE(plain, failed);
+  EXPECT_NE(verified, failed);
+}
+
+}  // namespace
