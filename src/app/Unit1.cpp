@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -36,6 +38,7 @@ TForm1::TForm1() {
   BuildPages();
   BuildStatusBar();
   ConnectCommands();
+  ConnectSettingsHandlers();
 
   // Client area 646 x 441 below the menu bar, not resizable.
   setFixedSize(646, 441 + menuBar()->sizeHint().height());
@@ -50,26 +53,52 @@ TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::FormCreate() {
   // The log file name, the look-and-feel buttons, drop registration, the log
-  // file and its first line, the stored preferences and the command line
-  // each join here as their modules arrive.
+  // file and its first line, and the command line join here as their
+  // modules arrive.
   StopRequested = false;
   SkipRequested = false;
   DownloadQueue.clear();
   PageLinks.clear();
   ExpansionList.clear();
+  LoadPreferences();
 }
 
 void TForm1::FormShow() {
-  // The user-agent list file, the password state and the handlers that bring
-  // the HTTP client in line with the loaded settings run here once their
-  // modules exist.
+  // The user-agent list file is read or created here once it exists.
+  const bool passwordSet = PasswordIsSet();
+  btnSetInitialPassword->setEnabled(!passwordSet);
+  btnSetNewPassword->setEnabled(passwordSet);
+  cbEncrypt->setEnabled(passwordSet);
+
+  // Bring the dependent controls and the HTTP client in line with the loaded settings.
+  CheckBox3Click();
+  cmbUserAgentChange();
+  cbThrottleClick();
+  cbCookiesClick();
+  cbAllowRedirectsClick();
+  tbBufferSendChange();
+  tbBufferRxChange();
+  cbUseProxyClick();
+  if (rbBlank->isChecked() || rbAutoSpoof->isChecked()) {
+    Label2->setEnabled(false);
+    edtConstRef->setEnabled(false);
+  }
+  if (rbHttpProto11->isChecked())
+    rbHttpProto11Click();
+  else
+    rbHttpProto10Click();
 }
 
 void TForm1::FormDestroy() {
   DownloadQueue.clear();
   PageLinks.clear();
   ExpansionList.clear();
-  // Closing the log, writing "useragents.txt" and saving the preferences join here.
+  // Closing the log and writing "useragents.txt" join here. Nothing may
+  // escape from the saving at exit.
+  try {
+    SavePreferences();
+  } catch (...) {
+  }
 }
 
 void TForm1::ConnectCommands() {
@@ -96,7 +125,6 @@ void TForm1::ConnectCommands() {
   }
 
   // The lists' own editing commands.
-  connect(SelectAll1, &QAction::triggered, ListBox4, &QListWidget::selectAll);
   connect(DeleteSelected4, &QAction::triggered, this, [this] { qDeleteAll(ListView3->selectedItems()); });
   connect(DeleteAll3, &QAction::triggered, ListView3, &QTreeWidget::clear);
   connect(DeleteSelected1, &QAction::triggered, this, [this] { qDeleteAll(ListView2->selectedItems()); });

@@ -187,6 +187,36 @@ class TForm1 : public QMainWindow {
   void StopDownloading1Click();
   void SkipCurrentFile1Click();
 
+  // ---- Settings ----
+  void LoadPreferences();
+  void SavePreferences();
+  void New1Click();
+  void Button2Click();
+  void Button5Click();
+  void SelectAll1Click();
+  void DeleteSelected3Click();
+  void CheckBox3Click();
+  void cbEncryptClick();
+  void rbBlankClick();
+  void rbAutoSpoofClick();
+  void rbConstantRefClick();
+  void cmbUserAgentChange();
+  void cbThrottleClick();
+  void cbCookiesClick();
+  void cbAllowRedirectsClick();
+  void rbHttpProto10Click();
+  void rbHttpProto11Click();
+  void tbBufferRxChange();
+  void tbBufferSendChange();
+  void cbUseProxyClick();
+  bool PasswordIsSet() const;
+
+  // The item index of rgFileAlreadyExists; -1 when no option is selected.
+  int FileExistsAction() const;
+  void SetFileExistsAction(int index);
+  std::vector<std::string> FileTypes() const;
+  void SetFileTypes(const std::vector<std::string>& types);
+
   // The folder dialog; returns the chosen folder or `initial` when cancelled.
   virtual QString BrowseForFolder(const QString& title, const QString& initial);
 
@@ -209,6 +239,9 @@ class TForm1 : public QMainWindow {
   QWidget* BuildHeaderInspectorTab();
   QWidget* BuildMiscTab();
   void ConnectCommands();
+  void ConnectSettingsHandlers();
+  void ConnectionSettingChanged();
+  std::string StoreFile() const;
   void CentreOnScreen();
 
   AppDialogs* Dialogs = nullptr;

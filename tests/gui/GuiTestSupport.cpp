@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -18,6 +19,14 @@ QTemporaryDir& Sandbox() {
 }  // namespace
 
 QString SandboxDir() { return Sandbox().path(); }
+
+void ResetSandbox() {
+  App();
+  for (const char* sub : {"/config", "/program"}) {
+    QDir(Sandbox().path() + sub).removeRecursively();
+    QDir().mkpath(Sandbox().path() + sub);
+  }
+}
 
 QApplication& App() {
   // Never destroyed: it must outlive every static of Qt and of the tests.

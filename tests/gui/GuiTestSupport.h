@@ -21,6 +21,9 @@ QApplication& App();
 // The temporary folder that stands in for $XDG_CONFIG_HOME and the program directory.
 QString SandboxDir();
 
+// Empties the per-user store and the program directory, for a first start.
+void ResetSandbox();
+
 // Answers message boxes from a queue and records every request.
 class ScriptedBoxes {
  public:

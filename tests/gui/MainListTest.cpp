@@ -14,7 +14,7 @@ namespace {
 class MainListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GuiTest::App();
+    GuiTest::ResetSandbox();
     windows = std::make_unique<QuarrowWindows>();
     for (const char* url : {"http://host/a.zip", "http://host/b.zip", "http://host/a.zip"}) rows().Append(url);
   }

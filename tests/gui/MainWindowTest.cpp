@@ -32,7 +32,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GuiTest::App();
+    GuiTest::ResetSandbox();
     windows = std::make_unique<QuarrowWindows>();
   }
   TForm1& form() { return windows->Form1(); }
