@@ -1,0 +1,38 @@
+#include "engine/BodySink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+FileSink::FileSink(int fd, std::size_t bufferSize) : Descriptor(fd), Capacity(bufferSize) {
+  Buffer.reserve(Capacity);
+}
+
+bool FileSink::Write(const char* data, std::size_t size) {
+  if (Failed) return false;
+  if (Buffer.size() + size > Capacity && !Flush()) return false;
+  if (size >= Capacity) {
+    // A block larger than the buffer goes straight to the file.
+    Buffer.assign(data, size);
+    return Flush();
+  }
+  Buffer.append(data, size);
+  return true;
+}
+
+bool FileSink::Flush() {
+  std::size_t done = 0;
+  while (done < Buffer.size()) {
+    const ssize_t written = ::write(Descriptor, Buffer.data() + done, Buffer.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Failed = true;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  Buffer.clear();
+  return true;
+}
+
+bool FileSink::Finish() { return !Failed && Flush(); }

@@ -1,0 +1,41 @@
+// Where a response body goes: a file written in large blocks, or a text in
+// memory. A sink that fails a write ends the transfer.
+#pragma once
+
+#include <string>
+
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  virtual bool Write(const char* data, std::size_t size) = 0;
+  // Called once the transfer ends, whatever its outcome.
+  virtual bool Finish() { return true; }
+};
+
+class StringSink : public BodySink {
+ public:
+  explicit StringSink(std::string& text) : Text(text) {}
+  bool Write(const char* data, std::size_t size) override {
+    Text.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& Text;
+};
+
+// Writes into an open file descriptor, through a buffer of a fixed size so
+// that memory stays constant whatever the file's size. Does not own the descriptor.
+class FileSink : public BodySink {
+ public:
+  explicit FileSink(int fd, std::size_t bufferSize = std::size_t{1} << 20);
+  bool Write(const char* data, std::size_t size) override;
+  bool Finish() override;
+
+ private:
+  bool Flush();
+  int Descriptor;
+  std::string Buffer;
+  std::size_t Capacity;
+  bool Failed = false;
+};

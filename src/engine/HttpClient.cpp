@@ -1,0 +1,474 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr Milliseconds kPollInterval{100};
+constexpr Milliseconds kPumpInterval{50};
+constexpr Milliseconds kWorkInterval{50};
+constexpr int kMaxCredentialPrompts = 3;
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (SameText(text.substr(i, part.size()), part)) return true;
+  return false;
+}
+
+std::string TrimLine(std::string_view line) {
+  while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+  while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
+  return std::string(line);
+}
+
+// Splits "scheme://user:pass@host/path" into the URL without its user
+// information, so that credentials travel only in the request fields.
+std::string WithoutUserInfo(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const std::size_t start = scheme + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < start) return url;
+  return url.substr(0, start) + url.substr(at + 1);
+}
+
+// What the credential dialog names: the path and query of a direct request.
+std::string PathOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return path == std::string::npos ? std::string("/") : url.substr(path);
+}
+
+std::string HostOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  std::string host = url.substr(start, end - start);
+  for (char& c : host) c = Fold(c);
+  return host;
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+std::string HttpResponse::Header(const std::string& name) const {
+  for (const std::string& line : rawHeaders) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && SameText(TrimLine(std::string_view(line).substr(0, colon)), name))
+      return TrimLine(std::string_view(line).substr(colon + 1));
+  }
+  return std::string();
+}
+
+bool HttpResponse::HasHeader(const std::string& name) const {
+  for (const std::string& line : rawHeaders) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && SameText(TrimLine(std::string_view(line).substr(0, colon)), name)) return true;
+  }
+  return false;
+}
+
+struct HttpClient::Impl {
+  explicit Impl(HttpClient& owner) : Owner(owner) {
+    InitCurlOnce();
+    Easy = curl_easy_init();
+    Multi = curl_multi_init();
+    curl_easy_setopt(Easy, CURLOPT_COOKIEFILE, "");  // the session's in-memory cookie store
+  }
+  ~Impl() {
+    if (Multi) curl_multi_cleanup(Multi);
+    if (Easy) curl_easy_cleanup(Easy);
+  }
+
+  HttpClient& Owner;
+  CURL* Easy = nullptr;
+  CURLM* Multi = nullptr;
+
+  // Connection state, kept by the socket callbacks.
+  int OpenSockets = 0;
+  bool ConnectedReported = false;
+
+  // Events noted inside libcurl's callbacks and delivered outside them, so
+  // that an observer may call back into the client.
+  enum class EventKind { Status, Connected, Disconnected };
+  std::vector<std::pair<EventKind, std::string>> Pending;
+  bool Flushing = false;
+
+  // The request in progress.
+  bool InRequest = false;
+  bool AbortRequested = false;
+  BodySink* Sink = nullptr;
+  bool BodyWanted = false;  // the current response is a 2xx one
+  bool HeadersDone = false;
+  bool SinkFailed = false;
+  bool WorkBegun = false;
+  std::int64_t Received = 0;
+  std::int64_t ReportedWork = -1;
+  Clock::time_point LastWork;
+  Clock::time_point LastActivity;
+  Clock::time_point LastPump;
+
+  // The throttle: a byte budget that grows at the set rate from the start
+  // of the body, with a small first allowance.
+  std::int64_t Rate = 0;
+  std::int64_t Burst = 0;
+  Clock::time_point BudgetStart;
+  bool Paused = false;
+  std::size_t PausedSize = 0;
+
+  // Credentials answered in the dialog, for this program session only.
+  std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;
+  std::map<std::string, std::pair<std::string, std::string>> ProxyCredentials;
+
+  void Note(EventKind kind, std::string text = {}) { Pending.emplace_back(kind, std::move(text)); }
+
+  void FlushEvents() {
+    if (Flushing) return;
+    Flushing = true;
+    while (!Pending.empty()) {
+      auto [kind, text] = Pending.front();
+      Pending.erase(Pending.begin());
+      HttpObserver& observer = Owner.Observer;
+      if (kind == EventKind::Status) observer.OnStatus(text);
+      if (kind == EventKind::Connected) observer.OnConnected();
+      if (kind == EventKind::Disconnected) observer.OnDisconnected();
+    }
+    Flushing = false;
+  }
+
+  void CloseConnections() {
+    curl_multi_cleanup(Multi);  // closes every cached connection
+    Multi = curl_multi_init();
+  }
+
+  std::int64_t Allowance(Clock::time_point now) const {
+    const auto elapsed = std::chrono::duration<double>(now - BudgetStart).count();
+    return Burst + static_cast<std::int64_t>(static_cast<double>(Rate) * elapsed);
+  }
+
+  // ---- libcurl callbacks ----
+
+  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* impl = static_cast<Impl*>(self);
+    const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd == CURL_SOCKET_BAD) return fd;
+    ++impl->OpenSockets;
+    if (const int size = impl->Owner.Config.sendBufferSize; size > 0)
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    char host[64] = "";
+    if (address->family == AF_INET || address->family == AF_INET6) {
+      const void* raw = address->family == AF_INET
+                            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr)
+                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr);
+      ::inet_ntop(address->family, raw, host, sizeof host);
+    }
+    impl->Note(EventKind::Status, std::string("Connecting to ") + host + ".");
+    return fd;
+  }
+
+  static int CloseSocket(void* self, curl_socket_t fd) {
+    auto* impl = static_cast<Impl*>(self);
+    ::close(fd);
+    if (impl->OpenSockets > 0 && --impl->OpenSockets == 0 && impl->ConnectedReported) {
+      impl->ConnectedReported = false;
+      impl->Note(EventKind::Disconnected);
+    }
+    return 0;
+  }
+
+  static int PrerequestReady(void* self, char*, char*, int, int) {
+    auto* impl = static_cast<Impl*>(self);
+    if (!impl->ConnectedReported) {
+      impl->ConnectedReported = true;
+      impl->Note(EventKind::Connected);
+    }
+    return CURL_PREREQFUNC_OK;
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    HttpResponse& response = impl->Owner.Last;
+    impl->LastActivity = Clock::now();
+    const std::string line = TrimLine(std::string_view(data, size));
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new response (after a redirect, a 100 or a 401): only the last one counts.
+      const HttpResponse fresh;
+      response.rawHeaders = fresh.rawHeaders;
+      response.contentType.clear();
+      response.contentLength = -1;
+      response.statusLine = line;
+      response.version = line.size() >= 8 ? line.substr(5, 3) : std::string();
+      const std::size_t space = line.find(' ');
+      const std::string code = space == std::string::npos ? std::string() : line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+      response.statusCode = !code.empty() && code.size() <= 9 && std::all_of(code.begin(), code.end(), ::isdigit) ? std::stoi(code) : -1;
+      impl->HeadersDone = false;
+      impl->BodyWanted = false;
+    } else if (line.empty()) {
+      impl->HeadersDone = true;
+      impl->BodyWanted = response.statusCode >= 200 && response.statusCode < 300;
+      if (impl->BodyWanted) impl->BudgetStart = Clock::now();
+    } else {
+      response.rawHeaders.push_back(line);
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        const std::string name = TrimLine(std::string_view(line).substr(0, colon));
+        const std::string value = TrimLine(std::string_view(line).substr(colon + 1));
+        if (SameText(name, "Content-Type")) response.contentType = value;
+        if (SameText(name, "Content-Length")) {
+          const bool number = !value.empty() && value.size() <= 18 && std::all_of(value.begin(), value.end(), ::isdigit);
+          response.contentLength = number ? std::stoll(value) : -1;
+        }
+      }
+    }
+    return size;
+  }
+
+  static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (!impl->BodyWanted || !impl->Sink) return size;  // error pages never reach the file
+    if (impl->Rate > 0 && impl->Received + static_cast<std::int64_t>(size) > impl->Allowance(Clock::now())) {
+      impl->Paused = true;
+      impl->PausedSize = size;
+      return CURL_WRITEFUNC_PAUSE;  // handed to us again once unpaused
+    }
+    if (!impl->Sink->Write(data, size)) {
+      impl->SinkFailed = true;
+      return 0;
+    }
+    impl->Received += static_cast<std::int64_t>(size);
+    impl->LastActivity = Clock::now();
+    return size;
+  }
+};
+
+HttpClient::HttpClient(HttpObserver& observer) : Observer(observer), Self(std::make_unique<Impl>(*this)) {}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::Connected() const { return Self->OpenSockets > 0; }
+
+void HttpClient::Disconnect() {
+  if (Self->InRequest) {
+    Self->AbortRequested = true;
+    return;
+  }
+  Self->CloseConnections();
+  Self->FlushEvents();
+}
+
+bool HttpClient::Head(const std::string& url) { return Perform(url, nullptr); }
+
+bool HttpClient::Get(const std::string& url, BodySink& body) { return Perform(url, &body); }
+
+bool HttpClient::GetText(const std::string& url, std::string& text) {
+  text.clear();
+  StringSink sink(text);
+  return Perform(url, &sink);
+}
+
+bool HttpClient::Perform(const std::string& url, BodySink* body) {
+  Impl& s = *Self;
+  Last = HttpResponse{};
+  if (s.InRequest) return false;  // one request at a time on one client
+  s.InRequest = true;
+  s.AbortRequested = false;
+
+  const std::string target = WithoutUserInfo(url);
+  const bool viaProxy = !Config.proxyServer.empty();
+  const std::string serverKey = HostOf(target);
+  const std::string proxyKey = Config.proxyServer + ":" + std::to_string(Config.proxyPort);
+
+  CURL* easy = s.Easy;
+  curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+  // Plain HTTP only, for the request and for every redirect.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOBODY, body ? 0L : 1L);
+  if (body) curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, Config.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, Config.handleRedirects ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(Config.redirectMaximum));
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, Config.userAgent.empty() ? nullptr : Config.userAgent.c_str());
+  curl_easy_setopt(easy, CURLOPT_REFERER, Fields.referer.empty() ? nullptr : Fields.referer.c_str());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(Config.readTimeoutMs, 0)));
+
+  s.Rate = Config.throttleBytesPerSecond > 0 ? Config.throttleBytesPerSecond : 0;
+  long bufferSize = std::clamp<long>(Config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
+  if (s.Rate > 0) bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(s.Rate / 8)), 1024, bufferSize);
+  s.Burst = std::min<std::int64_t>(bufferSize, s.Rate / 8);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
+
+  // An empty proxy name connects directly, whatever the environment says.
+  const std::string proxy = viaProxy ? Config.proxyServer + ":" + std::to_string(Config.proxyPort) : std::string();
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: text/html, */*");
+  headers = curl_slist_append(headers, "Content-Type: text/html");
+  for (const auto& [name, value] : Fields.extraHeaders) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::PrerequestReady);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
+
+  // Credentials: the request's own (from the URL) first, then those the
+  // user gave for this server or proxy earlier in the session.
+  std::pair<std::string, std::string> server{Fields.username, Fields.password};
+  if (server.first.empty() && server.second.empty())
+    if (auto known = s.ServerCredentials.find(serverKey); known != s.ServerCredentials.end()) server = known->second;
+  std::pair<std::string, std::string> proxyLogin;
+  if (auto known = s.ProxyCredentials.find(proxyKey); known != s.ProxyCredentials.end()) proxyLogin = known->second;
+
+  bool ok = false;
+  int prompts = 0;
+  s.Note(Impl::EventKind::Status, "Resolving hostname " + (viaProxy ? Config.proxyServer : serverKey) + ".");
+  s.FlushEvents();
+  for (;;) {
+    const bool withServerLogin = !server.first.empty() || !server.second.empty();
+    curl_easy_setopt(easy, CURLOPT_USERNAME, withServerLogin ? server.first.c_str() : nullptr);
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, withServerLogin ? server.second.c_str() : nullptr);
+    const bool withProxyLogin = viaProxy && (!proxyLogin.first.empty() || !proxyLogin.second.empty());
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, withProxyLogin ? proxyLogin.first.c_str() : nullptr);
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, withProxyLogin ? proxyLogin.second.c_str() : nullptr);
+
+    // ---- one transfer ----
+    Last = HttpResponse{};
+    s.Sink = body;
+    s.BodyWanted = s.HeadersDone = s.SinkFailed = s.WorkBegun = s.Paused = false;
+    s.Received = 0;
+    s.ReportedWork = -1;
+    const auto started = Clock::now();
+    s.LastActivity = s.LastWork = s.LastPump = s.BudgetStart = started;
+    bool timedOut = false;
+    bool aborted = false;
+
+    curl_multi_add_handle(s.Multi, easy);
+    int running = 1;
+    for (;;) {
+      curl_multi_perform(s.Multi, &running);
+      s.FlushEvents();
+      const auto now = Clock::now();
+      if (body && s.HeadersDone && s.BodyWanted && !s.WorkBegun) {
+        s.WorkBegun = true;
+        Observer.OnWorkBegin(std::max<std::int64_t>(Last.contentLength, 0));
+      }
+      if (s.WorkBegun && s.Received != s.ReportedWork && now - s.LastWork >= kWorkInterval) {
+        s.ReportedWork = s.Received;
+        s.LastWork = now;
+        Observer.OnWork(s.Received);
+      }
+      if (!running) break;
+      if (s.AbortRequested) {
+        aborted = true;
+        break;
+      }
+      if (Config.readTimeoutMs > 0 && !s.Paused && now - s.LastActivity > Milliseconds(Config.readTimeoutMs)) {
+        timedOut = true;
+        break;
+      }
+      if (s.Paused) {
+        // Wait until the budget covers the held block, in short slices.
+        const double needed = static_cast<double>(s.Received + static_cast<std::int64_t>(s.PausedSize) - s.Burst);
+        const auto due = s.BudgetStart + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(needed / static_cast<double>(s.Rate)));
+        if (now >= due) {
+          s.Paused = false;
+          s.LastActivity = now;
+          curl_easy_pause(easy, CURLPAUSE_CONT);
+        } else {
+          std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kPumpInterval));
+        }
+      } else {
+        curl_multi_poll(s.Multi, nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
+      }
+      if (Clock::now() - s.LastPump >= kPumpInterval) {
+        s.LastPump = Clock::now();
+        Observer.Pump();
+      }
+    }
+
+    CURLcode result = CURLE_OK;
+    if (!aborted && !timedOut) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(s.Multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+    }
+    curl_multi_remove_handle(s.Multi, easy);  // an unfinished transfer closes its connection
+    if (aborted || timedOut) {
+      // Whatever is left of the connection must not be reused.
+      s.CloseConnections();
+    }
+    s.FlushEvents();
+    if (body && !body->Finish()) s.SinkFailed = true;
+    if (s.WorkBegun) {
+      if (s.Received != s.ReportedWork) Observer.OnWork(s.Received);
+      Observer.OnWorkEnd();
+    }
+    Last.aborted = aborted;
+    const bool success = Last.statusCode >= 200 && Last.statusCode < 300;
+    ok = aborted ? success : (result == CURLE_OK && !timedOut && !s.SinkFailed && success);
+
+    // ---- Basic credentials on 401 and 407 ----
+    const bool askServer = Last.statusCode == 401 && !aborted;
+    const bool askProxy = Last.statusCode == 407 && !aborted && viaProxy;
+    if ((askServer || askProxy) && prompts < kMaxCredentialPrompts &&
+        ContainsNoCase(Last.Header(askServer ? "WWW-Authenticate" : "Proxy-Authenticate"), "basic")) {
+      ++prompts;
+      AuthRequest request{askProxy, askProxy ? Config.proxyServer : (viaProxy ? target : PathOf(target))};
+      auto& login = askProxy ? proxyLogin : server;
+      std::string user = login.first, password = login.second;
+      if (Observer.OnAuthorization(request, user, password)) {
+        login = {user, password};
+        (askProxy ? s.ProxyCredentials[proxyKey] : s.ServerCredentials[serverKey]) = login;
+        continue;
+      }
+      s.CloseConnections();  // Cancel disconnects; the request fails with the challenge
+      s.FlushEvents();
+    }
+    break;
+  }
+
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  s.Sink = nullptr;
+  s.InRequest = false;
+  s.AbortRequested = false;
+  return ok;
+}

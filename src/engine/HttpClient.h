@@ -1,0 +1,83 @@
+// The program's HTTP client over libcurl: plain HTTP/1.0 or 1.1 only,
+// optionally through a proxy and a throttle, with an in-memory cookie store
+// for the program session and Basic credentials asked for on 401 and 407.
+// A request blocks its caller; while it waits, the observer's Pump() runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BodySink.h"
+#include "engine/HttpObserver.h"
+
+struct HttpSettings {
+  int readTimeoutMs = 0;          // 0 waits for data without limit
+  std::string userAgent;          // empty: no User-Agent header
+  bool handleRedirects = false;
+  int redirectMaximum = 5;
+  bool http10 = false;            // HTTP/1.0 instead of 1.1
+  int recvBufferSize = 16384;
+  int sendBufferSize = 4096;
+  std::string proxyServer;        // empty: connect directly
+  int proxyPort = 8080;
+  std::int64_t throttleBytesPerSecond = 0;  // 0: no limit
+  bool allowCookies = false;      // the session's cookie store is used either way
+};
+
+struct HttpRequestFields {
+  std::string referer;            // empty: no Referer header
+  std::string username;
+  std::string password;
+  // Further header fields; once set they stay for every later request.
+  std::map<std::string, std::string> extraHeaders;
+};
+
+struct HttpResponse {
+  int statusCode = -1;            // -1: no response arrived
+  std::string statusLine;
+  std::vector<std::string> rawHeaders;
+  std::string version;            // "1.0" or "1.1" as the status line gives it
+  std::string contentType;
+  std::int64_t contentLength = -1;
+  bool aborted = false;           // the transfer was broken off by Disconnect()
+
+  // The value of the first header line with that name (case ignored), trimmed.
+  std::string Header(const std::string& name) const;
+  bool HasHeader(const std::string& name) const;
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(HttpObserver& observer);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  HttpSettings& Settings() { return Config; }
+  HttpRequestFields& Request() { return Fields; }
+  const HttpResponse& Response() const { return Last; }
+  void ClearResponse() { Last = HttpResponse{}; }
+
+  // Each returns true when the final response has a 2xx status. A transfer
+  // broken off by Disconnect() returns true with Response().aborted set.
+  bool Head(const std::string& url);
+  bool Get(const std::string& url, BodySink& body);
+  bool GetText(const std::string& url, std::string& text);
+
+  bool Connected() const;
+  // Closes every open connection; during a request, breaks it off.
+  void Disconnect();
+
+ private:
+  struct Impl;
+  bool Perform(const std::string& url, BodySink* body);
+
+  HttpObserver& Observer;
+  HttpSettings Config;
+  HttpRequestFields Fields;
+  HttpResponse Last;
+  std::unique_ptr<Impl> Self;
+};

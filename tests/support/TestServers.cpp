@@ -1,0 +1,210 @@
+#include "TestServers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace TestServers {
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (FILE* log = std::fopen(logFile.c_str(), "w")) {
+      ::dup2(fileno(log), 1);
+      ::dup2(fileno(log), 2);
+    }
+    ::execv(args[0], args.data());
+    std::_Exit(127);
+  }
+  return child;
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void WaitUntilListening(int port, pid_t process, const std::string& what, const std::string& logFile) {
+  for (int i = 0; i < 200; ++i) {
+    if (Accepts(port)) return;
+    int status = 0;
+    if (::waitpid(process, &status, WNOHANG) == process) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::ifstream log(logFile);
+  std::stringstream text;
+  text << log.rdbuf();
+  throw std::runtime_error(what + " did not start: " + text.str());
+}
+
+void Stop(pid_t process) {
+  if (process <= 0) return;
+  ::kill(process, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(process, &status, WNOHANG) == process) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(process, SIGKILL);
+  ::waitpid(process, &status, 0);
+}
+
+std::string Repeat(const std::string& piece, std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += piece;
+  text.resize(bytes);
+  return text;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "quarrow-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  Dir = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  fs::remove_all(Dir, error);
+}
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+Nginx::Nginx() : ListenPort(FreePort()) {
+  const std::string dir = Root.Path();
+  const std::string www = DocumentRoot();
+  WriteFile(www + "/files/a.txt", "hello from a\n");
+  WriteFile(www + "/files/big.bin", Repeat("0123456789abcdef", 200 * 1024 * 16));
+  WriteFile(www + "/files/page.html", "<html><a href=\"a.txt\">a</a></html>\n");
+  WriteFile(www + "/auth/secret.txt", "the secret\n");
+  WriteFile(dir + "/htpasswd", std::string(kUser) + ":{PLAIN}" + kPassword + "\n");
+
+  const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
+  const std::string config = user +
+      "worker_processes 1;\n"
+      "daemon off;\n"
+      "master_process off;\n"
+      "pid " + dir + "/nginx.pid;\n"
+      "error_log " + dir + "/error.log warn;\n"
+      "events { worker_connections 256; }\n"
+      "http {\n"
+      "  default_type application/octet-stream;\n"
+      "  types { text/html html; text/plain txt; image/gif gif; }\n"
+      "  client_body_temp_path " + dir + "/body;\n"
+      "  proxy_temp_path " + dir + "/proxy;\n"
+      "  fastcgi_temp_path " + dir + "/fastcgi;\n"
+      "  uwsgi_temp_path " + dir + "/uwsgi;\n"
+      "  scgi_temp_path " + dir + "/scgi;\n"
+      "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
+      "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
+      "auth=$http_authorization|status=$status';\n"
+      "  access_log " + dir + "/access.log probe;\n"
+      "  server {\n"
+      "    listen 127.0.0.1:" + std::to_string(ListenPort) + ";\n"
+      "    root " + www + ";\n"
+      "    location /files/ { }\n"
+      "    location /slow/ { alias " + www + "/files/; limit_rate 40k; limit_rate_after 0; }\n"
+      "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " + dir + "/htpasswd; }\n"
+      "    location = /redirect { return 302 /files/a.txt; }\n"
+      "    location = /moved { return 301 /files/a.txt; }\n"
+      "    location = /loop { return 302 /loop; }\n"
+      "    location = /to-https { return 302 https://127.0.0.1:" + std::to_string(ListenPort) + "/files/a.txt; }\n"
+      "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
+      "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
+      "    location = /status/404 { return 404; }\n"
+      "    location = /status/500 { return 500; }\n"
+      "  }\n"
+      "}\n";
+  WriteFile(dir + "/nginx.conf", config);
+  Process = Spawn({"/usr/sbin/nginx", "-p", dir, "-c", dir + "/nginx.conf"}, dir + "/nginx.out");
+  WaitUntilListening(ListenPort, Process, "nginx", dir + "/nginx.out");
+}
+
+Nginx::~Nginx() { Stop(Process); }
+
+std::string Nginx::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(ListenPort) + path;
+}
+
+std::string Nginx::AccessLog() const {
+  std::ifstream log(Root.Path() + "/access.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  return text.str();
+}
+
+Proxy::Proxy(const std::string& user, const std::string& password) : ListenPort(FreePort()) {
+  const std::string dir = Root.Path();
+  std::string config =
+      "Port " + std::to_string(ListenPort) + "\n"
+      "Listen 127.0.0.1\n"
+      "Timeout 30\n"
+      "Allow 127.0.0.1\n"
+      "MaxClients 20\n"
+      "LogLevel Info\n"
+      "DisableViaHeader Yes\n";
+  if (::geteuid() == 0) config += "User root\nGroup root\n";
+  if (!user.empty()) config += "BasicAuth " + user + " " + password + "\n";
+  WriteFile(dir + "/tinyproxy.conf", config);
+  Process = Spawn({"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"}, dir + "/tinyproxy.out");
+  WaitUntilListening(ListenPort, Process, "tinyproxy", dir + "/tinyproxy.out");
+}
+
+Proxy::~Proxy() { Stop(Process); }
+
+SilentServer::SilentServer() {
+  Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(Socket, 16);
+  socklen_t length = sizeof address;
+  ::getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ListenPort = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(Socket); }
+
+}  // namespace TestServers

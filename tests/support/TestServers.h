@@ -1,0 +1,78 @@
+// Real servers for the network tests, started on 127.0.0.1 on free ports
+// with configurations written into a temporary folder: nginx (files, pages,
+// Basic auth, redirects, cookies, header echo, slow bodies, error statuses),
+// tinyproxy (open, and one that demands Basic credentials), and a socket
+// that accepts connections and never answers.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace TestServers {
+
+// A temporary folder removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return Dir; }
+
+ private:
+  std::string Dir;
+};
+
+int FreePort();
+
+// Writes a file, creating its folders.
+void WriteFile(const std::string& path, const std::string& content);
+
+class Nginx {
+ public:
+  // The user and password of the Basic-auth location /auth/.
+  static constexpr const char* kUser = "webuser";
+  static constexpr const char* kPassword = "webpass";
+
+  Nginx();
+  ~Nginx();
+  int Port() const { return ListenPort; }
+  std::string Url(const std::string& path) const;  // "http://127.0.0.1:port" + path
+  // Files served under /files/ come from here.
+  std::string DocumentRoot() const { return Root.Path() + "/www"; }
+  // The access log: one line per request with the headers tests look at.
+  std::string AccessLog() const;
+
+ private:
+  TempDir Root;
+  int ListenPort = 0;
+  pid_t Process = -1;
+};
+
+class Proxy {
+ public:
+  // With a user name, the proxy demands Basic credentials (407).
+  explicit Proxy(const std::string& user = "", const std::string& password = "");
+  ~Proxy();
+  int Port() const { return ListenPort; }
+
+ private:
+  TempDir Root;
+  int ListenPort = 0;
+  pid_t Process = -1;
+};
+
+// Accepts connections (through the kernel's backlog) and never sends a byte.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  int Port() const { return ListenPort; }
+
+ private:
+  int Socket = -1;
+  int ListenPort = 0;
+};
+
+}  // namespace TestServers
