@@ -38,8 +38,11 @@ void RemoveDuplicates(std::vector<std::string>& list) {
     keep[i] = seen.insert(std::move(folded)).second;
   }
   std::size_t out = 0;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (keep[i]) list[out++] = std::move(list[i]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!keep[i]) continue;
+    if (out != i) list[out] = std::move(list[i]);  // never move a text onto itself
+    ++out;
+  }
   list.resize(out);
 }
 

@@ -105,6 +105,10 @@ TEST(PageText, LineBreaksSpacesAndDuplicates) {
   MyStringFunctions::RemoveDuplicates(list);
   EXPECT_EQ(list, (std::vector<std::string>{"http://host/b.jpg", "http://host/a.jpg"}));
 
+  list = {"", "\xf8", "x"};  // nothing to remove: every entry stays in place, whole
+  MyStringFunctions::RemoveDuplicates(list);
+  EXPECT_EQ(list, (std::vector<std::string>{"", "\xf8", "x"}));
+
   list = {};
   MyStringFunctions::RemoveDuplicates(list);
   EXPECT_TRUE(list.empty());
