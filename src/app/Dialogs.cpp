@@ -20,7 +20,7 @@ AppDialogs::AppDialogs()
       Form4(std::make_unique<DialogShell>("Form4", "Add List of URLS")),
       frmPassword(std::make_unique<DialogShell>("frmPassword", "Set Password")),
       Form6(std::make_unique<DialogShell>("Form6", "Extract Links from Page")),
-      frmAuthentication(std::make_unique<DialogShell>("frmAuthentication", "HTTP Authenticate")),
+      frmAuthentication(std::make_unique<TfrmAuthentication>()),
       frmChangePassword(std::make_unique<DialogShell>("frmChangePassword", "Change Password")),
       Form28(std::make_unique<DialogShell>("Form28", "Enter Password")),
       Form7(std::make_unique<DialogShell>("Form7", "Add list of URLs to verify")) {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Unit2.h"
+#include "app/Unit8.h"
 
 // A dialog whose behaviour joins with its module; until then it shows its
 // caption and closes.
@@ -24,7 +25,7 @@ struct AppDialogs {
   std::unique_ptr<QDialog> Form4;                        // "Add List of URLS"
   std::unique_ptr<QDialog> frmPassword;                  // "Set Password"
   std::unique_ptr<QDialog> Form6;                        // "Extract Links from Page"
-  std::unique_ptr<QDialog> frmAuthentication;            // credentials
+  std::unique_ptr<TfrmAuthentication> frmAuthentication; // credentials
   std::unique_ptr<QDialog> frmChangePassword;            // "Change Password"
   std::unique_ptr<QDialog> Form28;                       // "Enter Password"
   std::unique_ptr<QDialog> Form7;                        // "Add list of URLs to verify"

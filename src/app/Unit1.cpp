@@ -33,12 +33,14 @@ TForm1::TForm1() {
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
 
+  IdHTTP1 = std::make_unique<HttpClient>(*this);
   BuildMenu();
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
   ConnectCommands();
   ConnectSettingsHandlers();
+  ConnectConnectionHandlers();
 
   // Client area 646 x 441 below the menu bar, not resizable.
   setFixedSize(646, 441 + menuBar()->sizeHint().height());
@@ -52,11 +54,11 @@ TForm1::TForm1() {
 TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::FormCreate() {
-  // The log file name, the look-and-feel buttons, drop registration, the log
-  // file and its first line, and the command line join here as their
-  // modules arrive.
+  // The look-and-feel buttons, drop registration and the command line join
+  // here as their modules arrive.
   StopRequested = false;
   SkipRequested = false;
+  StartLog();
   DownloadQueue.clear();
   PageLinks.clear();
   ExpansionList.clear();
@@ -64,7 +66,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  // The user-agent list file is read or created here once it exists.
+  LoadUserAgents();
   const bool passwordSet = PasswordIsSet();
   btnSetInitialPassword->setEnabled(!passwordSet);
   btnSetNewPassword->setEnabled(passwordSet);
@@ -93,10 +95,11 @@ void TForm1::FormDestroy() {
   DownloadQueue.clear();
   PageLinks.clear();
   ExpansionList.clear();
-  // Closing the log and writing "useragents.txt" join here. Nothing may
-  // escape from the saving at exit.
+  LogFile.Close();
+  // Nothing may escape from the saving at exit; when the user-agent list
+  // cannot be written, the preferences are not saved either.
   try {
-    SavePreferences();
+    if (SaveUserAgents()) SavePreferences();
   } catch (...) {
   }
 }
@@ -115,6 +118,7 @@ void TForm1::ConnectCommands() {
   on(Edit6, &QAction::triggered, &TForm1::Edit6Click);
   on(DeleteSelected2, &QAction::triggered, &TForm1::DeleteSelected2Click);
   on(DeleteAll2, &QAction::triggered, &TForm1::DeleteAll2Click);
+  on(btnclearLog, &QPushButton::clicked, &TForm1::btnclearLogClick);
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
 
   // The lists report context requests in their viewport's coordinates.
@@ -189,7 +193,7 @@ void TForm1::SetBusy(bool busy) {
   GroupBox1->setEnabled(enabled);
   btnStartVerifyLinks->setEnabled(enabled);
   if (!busy) {
-    // The shared HTTP client's open connection is closed here once the client exists.
+    if (IdHTTP1->Connected()) IdHTTP1->Disconnect();
     if (CloseWhenIdle) {
       CloseWhenIdle = false;
       QTimer::singleShot(0, this, &QWidget::close);
@@ -243,6 +247,9 @@ void TForm1::DeleteAll2Click() {
   if (answer == MessageBoxes::Yes) Rows->Clear();
 }
 
-void TForm1::StopDownloading1Click() { StopRequested = true; }
+void TForm1::StopDownloading1Click() {
+  StopRequested = true;
+  if (IdHTTP1->Connected()) StatusPanel1->setText(QStringLiteral("Aborting....Please wait."));
+}
 
 void TForm1::SkipCurrentFile1Click() { SkipRequested = true; }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/MainList.h"
+#include "engine/ActivityLog.h"
+#include "engine/HttpClient.h"
 
 class QAction;
 class QCheckBox;
@@ -32,7 +34,7 @@ class QWidget;
 
 struct AppDialogs;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public HttpObserver {
   Q_OBJECT
 
  public:
@@ -57,7 +59,7 @@ class TForm1 : public QMainWindow {
 
   // ---- Run state shared by the download modes ----
   std::string SaveDir;
-  std::int64_t WorkTotal = 0;
+  std::int64_t WorkTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
   std::string CurrentPageUrl;
   bool StopRequested = false;
   bool SkipRequested = false;
@@ -66,6 +68,10 @@ class TForm1 : public QMainWindow {
   std::vector<std::string> PageLinks;
   std::vector<std::string> ExpansionList;
   std::string LogFileName;
+  ActivityLog LogFile;
+
+  // The window's one HTTP client, shared by the download modes and the tools.
+  std::unique_ptr<HttpClient> IdHTTP1;
 
   // ---- Tool bar ----
   QToolBar* ToolBar1 = nullptr;
@@ -211,6 +217,29 @@ class TForm1 : public QMainWindow {
   void cbUseProxyClick();
   bool PasswordIsSet() const;
 
+  // ---- Connection settings ----
+  void ApplyConnectionSettings();
+  void BitBtn3Click();
+  void BitBtn4Click();
+  void Button6Click();
+  QStringList UserAgentChoices() const;
+  void LoadUserAgents();
+  bool SaveUserAgents();
+
+  // ---- Activity log and progress ----
+  void AddLogLine(const std::string& text);
+  void btnclearLogClick();
+
+  // The HTTP client's events and questions.
+  void OnStatus(const std::string& text) override;
+  void OnConnected() override;
+  void OnDisconnected() override;
+  void OnWorkBegin(std::int64_t total) override;
+  void OnWork(std::int64_t bytesSoFar) override;
+  void OnWorkEnd() override;
+  bool OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) override;
+  void Pump() override;
+
   // The item index of rgFileAlreadyExists; -1 when no option is selected.
   int FileExistsAction() const;
   void SetFileExistsAction(int index);
@@ -240,7 +269,9 @@ class TForm1 : public QMainWindow {
   QWidget* BuildMiscTab();
   void ConnectCommands();
   void ConnectSettingsHandlers();
-  void ConnectionSettingChanged();
+  void ConnectConnectionHandlers();
+  void StartLog();
+  void SetStopAndSkipEnabled(bool enabled);
   std::string StoreFile() const;
   void CentreOnScreen();
 

@@ -68,8 +68,6 @@ class PreferenceReader {
   const UserStore::Key& Key;
 };
 
-int BufferSizeOf(int position) { return 512 << std::clamp(position, 0, 6); }
-
 }  // namespace
 
 void TForm1::ConnectSettingsHandlers() {
@@ -129,45 +127,6 @@ void TForm1::rbConstantRefClick() {
   edtConstRef->setEnabled(rbConstantRef->isChecked());
   Label2->setEnabled(rbConstantRef->isChecked());
 }
-
-void TForm1::cbThrottleClick() {
-  for (QWidget* control : std::initializer_list<QWidget*>{Label12, Label15, seThrottleSpeed})
-    control->setEnabled(cbThrottle->isChecked());
-  ConnectionSettingChanged();
-}
-
-void TForm1::cbCookiesClick() { ConnectionSettingChanged(); }
-
-void TForm1::cbAllowRedirectsClick() {
-  Label28->setEnabled(cbAllowRedirects->isChecked());
-  seRedirMax->setEnabled(cbAllowRedirects->isChecked());
-  ConnectionSettingChanged();
-}
-
-void TForm1::rbHttpProto10Click() { ConnectionSettingChanged(); }
-void TForm1::rbHttpProto11Click() { ConnectionSettingChanged(); }
-void TForm1::cmbUserAgentChange() { ConnectionSettingChanged(); }
-
-void TForm1::tbBufferRxChange() {
-  Label1->setText(QString::number(BufferSizeOf(tbBufferRx->value())));
-  ConnectionSettingChanged();
-}
-
-void TForm1::tbBufferSendChange() {
-  Label26->setText(QString::number(BufferSizeOf(tbBufferSend->value())));
-  ConnectionSettingChanged();
-}
-
-void TForm1::cbUseProxyClick() {
-  const bool useProxy = cbUseProxy->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{Label31, edtProxyServer, Label20, edtProxyPort})
-    control->setEnabled(useProxy);
-  if (useProxy && edtProxyPort->text().isEmpty()) edtProxyPort->setText(QStringLiteral("8080"));
-  ConnectionSettingChanged();
-}
-
-// The HTTP client takes each connection setting as soon as it changes.
-void TForm1::ConnectionSettingChanged() {}
 
 int TForm1::FileExistsAction() const {
   for (int i = 0; i < 3; ++i)
