@@ -56,12 +56,8 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::FormCreate() {
   // The look-and-feel buttons, drop registration and the command line join
   // here as their modules arrive.
-  StopRequested = false;
-  SkipRequested = false;
+  Run = RunState{};
   StartLog();
-  DownloadQueue.clear();
-  PageLinks.clear();
-  ExpansionList.clear();
   LoadPreferences();
 }
 
@@ -92,9 +88,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormDestroy() {
-  DownloadQueue.clear();
-  PageLinks.clear();
-  ExpansionList.clear();
+  Run = RunState{};
   LogFile.Close();
   // Nothing may escape from the saving at exit; when the user-agent list
   // cannot be written, the preferences are not saved either.
@@ -119,6 +113,12 @@ void TForm1::ConnectCommands() {
   on(DeleteSelected2, &QAction::triggered, &TForm1::DeleteSelected2Click);
   on(DeleteAll2, &QAction::triggered, &TForm1::DeleteAll2Click);
   on(btnclearLog, &QPushButton::clicked, &TForm1::btnclearLogClick);
+  on(ToolButton14, &QToolButton::clicked, &TForm1::ToolButton14Click);
+  on(DownloadListedFiles1, &QAction::triggered, &TForm1::ToolButton14Click);
+  on(ToolButton11, &QToolButton::clicked, &TForm1::ToolButton11Click);
+  on(DownloadEmbeddedImagesinwebpages1, &QAction::triggered, &TForm1::ToolButton11Click);
+  on(ToolButton5, &QToolButton::clicked, &TForm1::ToolButton5Click);
+  on(DownloadHyperlinkedfilesinURLs1, &QAction::triggered, &TForm1::ToolButton5Click);
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
 
   // The lists report context requests in their viewport's coordinates.
@@ -154,8 +154,8 @@ void TForm1::CentreOnScreen() {
 void TForm1::closeEvent(QCloseEvent* event) {
   // A run executes nested inside this window's event handling and still uses
   // the window's lists and controls: ask it to stop and close once it has unwound.
-  if (Busy) {
-    StopRequested = true;
+  if (Busy || Run.Running) {
+    Run.StopRequested = true;
     CloseWhenIdle = true;
     event->ignore();
     return;
@@ -194,10 +194,7 @@ void TForm1::SetBusy(bool busy) {
   btnStartVerifyLinks->setEnabled(enabled);
   if (!busy) {
     if (IdHTTP1->Connected()) IdHTTP1->Disconnect();
-    if (CloseWhenIdle) {
-      CloseWhenIdle = false;
-      QTimer::singleShot(0, this, &QWidget::close);
-    }
+    CloseIfAsked();
   }
 }
 
@@ -206,9 +203,11 @@ void TForm1::UpdateMenuStates() {
   DeleteAll1->setEnabled(ListView2->topLevelItemCount() > 0);
   DeleteSelected1->setEnabled(selectedRows(ListView2) > 0);
   SelectAll1->setEnabled(ListBox4->count() > 0);
-  DeleteAll2->setEnabled(ListView1->topLevelItemCount() > 0);
-  DeleteSelected2->setEnabled(selectedRows(ListView1) > 0);
-  Edit6->setEnabled(selectedRows(ListView1) == 1);
+  // While a run reads and writes rows by position, the rows keep still.
+  const bool rowsFree = !Run.Running;
+  DeleteAll2->setEnabled(rowsFree && ListView1->topLevelItemCount() > 0);
+  DeleteSelected2->setEnabled(rowsFree && selectedRows(ListView1) > 0);
+  Edit6->setEnabled(rowsFree && selectedRows(ListView1) == 1);
   DeleteSelected3->setEnabled(!ListBox4->selectedItems().isEmpty());
   DeleteSelected4->setEnabled(selectedRows(ListView3) > 0);
   DeleteAll3->setEnabled(ListView3->topLevelItemCount() > 0);
@@ -227,7 +226,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Edit6Click() {
   const std::vector<int> selected = Rows->SelectedRows();
-  if (selected.size() != 1 || !Dialogs) return;
+  if (selected.size() != 1 || !Dialogs || Run.Running) return;
   const int row = selected.front();
   TForm2& dialog = *Dialogs->Form2;
   dialog.Edit1->setText(Rows->Caption(row));
@@ -238,18 +237,21 @@ void TForm1::ListView1DblClick() {
   if (Rows->SelectedRows().size() == 1) Edit6Click();
 }
 
-void TForm1::DeleteSelected2Click() { Rows->DeleteSelected(); }
+void TForm1::DeleteSelected2Click() {
+  if (!Run.Running) Rows->DeleteSelected();
+}
 
 void TForm1::DeleteAll2Click() {
+  if (Run.Running) return;
   const int answer = MessageBoxes::Show(this, QStringLiteral("Delete All?"),
                                         QStringLiteral("Are you sure you want to delete all URLs?"),
                                         MessageBoxes::Icon::Question, MessageBoxes::Yes | MessageBoxes::No);
-  if (answer == MessageBoxes::Yes) Rows->Clear();
+  if (answer == MessageBoxes::Yes && !Run.Running) Rows->Clear();
 }
 
 void TForm1::StopDownloading1Click() {
-  StopRequested = true;
+  Run.StopRequested = true;
   if (IdHTTP1->Connected()) StatusPanel1->setText(QStringLiteral("Aborting....Please wait."));
 }
 
-void TForm1::SkipCurrentFile1Click() { SkipRequested = true; }
+void TForm1::SkipCurrentFile1Click() { Run.SkipRequested = true; }

@@ -10,6 +10,7 @@
 
 #include "app/MainList.h"
 #include "engine/ActivityLog.h"
+#include "engine/DownloadJob.h"
 #include "engine/HttpClient.h"
 
 class QAction;
@@ -34,7 +35,7 @@ class QWidget;
 
 struct AppDialogs;
 
-class TForm1 : public QMainWindow, public HttpObserver {
+class TForm1 : public QMainWindow, public HttpObserver, public DownloadObserver {
   Q_OBJECT
 
  public:
@@ -46,7 +47,7 @@ class TForm1 : public QMainWindow, public HttpObserver {
 
   // Locks (true) or unlocks (false) the window's commands for a download run
   // or a link verification.
-  void SetBusy(bool busy);
+  void SetBusy(bool busy) override;
   bool IsBusy() const { return Busy; }
 
   // The idle update of the context-menu items.
@@ -58,15 +59,9 @@ class TForm1 : public QMainWindow, public HttpObserver {
   MainList& DownloadList() { return *Rows; }
 
   // ---- Run state shared by the download modes ----
-  std::string SaveDir;
+  RunState Run;
   std::int64_t WorkTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
-  std::string CurrentPageUrl;
-  bool StopRequested = false;
-  bool SkipRequested = false;
   QString LastDroppedUrl;
-  std::vector<std::string> DownloadQueue;
-  std::vector<std::string> PageLinks;
-  std::vector<std::string> ExpansionList;
   std::string LogFileName;
   ActivityLog LogFile;
 
@@ -192,6 +187,25 @@ class TForm1 : public QMainWindow, public HttpObserver {
   void ListView1DblClick();
   void StopDownloading1Click();
   void SkipCurrentFile1Click();
+  void ToolButton14Click();
+  void ToolButton11Click();
+  void ToolButton5Click();
+
+  // ---- What a download run asks of the window ----
+  int RowCount() override;
+  std::string RowCaption(int row) override;
+  std::string RowItems(int row) override;
+  void SetRowItems(int row, const std::string& value) override;
+  void SetRowImage(int row, int image) override;
+  void DeleteRow(int row) override;
+  RunSettings CurrentSettings() override;
+  void ShowMainTab() override;
+  void ShowError(const std::string& caption, const std::string& text) override;
+  FileExistsAnswer FileExistsPrompt(const std::string& path) override;
+  void SetLabel(RunLabel label, const std::string& text) override;
+  void SetStatusPanel(int panel, const std::string& text) override;
+  void SetSkipEnabled(bool enabled) override;
+  void ProcessMessages() override { Pump(); }
 
   // ---- Settings ----
   void LoadPreferences();
@@ -218,7 +232,7 @@ class TForm1 : public QMainWindow, public HttpObserver {
   bool PasswordIsSet() const;
 
   // ---- Connection settings ----
-  void ApplyConnectionSettings();
+  void ApplyConnectionSettings() override;
   void BitBtn3Click();
   void BitBtn4Click();
   void Button6Click();
@@ -227,7 +241,7 @@ class TForm1 : public QMainWindow, public HttpObserver {
   bool SaveUserAgents();
 
   // ---- Activity log and progress ----
-  void AddLogLine(const std::string& text);
+  void AddLogLine(const std::string& text) override;
   void btnclearLogClick();
 
   // The HTTP client's events and questions.
@@ -268,6 +282,8 @@ class TForm1 : public QMainWindow, public HttpObserver {
   QWidget* BuildHeaderInspectorTab();
   QWidget* BuildMiscTab();
   void ConnectCommands();
+  void RunJob(void (DownloadJob::*mode)());
+  void CloseIfAsked();
   void ConnectSettingsHandlers();
   void ConnectConnectionHandlers();
   void StartLog();

@@ -86,7 +86,7 @@ void TForm1::OnDisconnected() {
 }
 
 void TForm1::OnWorkBegin(std::int64_t total) {
-  SkipRequested = false;  // a Skip chosen before the data flows has no effect
+  Run.SkipRequested = false;  // a Skip chosen before the data flows has no effect
   WorkTotal = total;
   lblBytes->setText(QStringLiteral("0 of ") + Kilobytes(total) + QStringLiteral("KB"));
   ProgressBar1->setRange(0, kBarSteps);
@@ -103,7 +103,7 @@ void TForm1::OnWork(std::int64_t bytesSoFar) {
   // A response without a length shows the bytes only; the transfer goes on.
   lblBytes->setText(Kilobytes(bytesSoFar) + QStringLiteral(" of ") + Kilobytes(WorkTotal) + QStringLiteral("KB"));
   Pump();  // where Stop and Skip arrive during a transfer
-  if (StopRequested || SkipRequested) IdHTTP1->Disconnect();
+  if (Run.StopRequested || Run.SkipRequested) IdHTTP1->Disconnect();
 }
 
 void TForm1::OnWorkEnd() {

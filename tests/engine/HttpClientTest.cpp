@@ -61,7 +61,7 @@ class HttpClientTest : public ::testing::Test {
   }
   // The access-log line of the last request for `path`.
   static std::string LoggedRequest(const std::string& path) {
-    const std::string log = web->AccessLog();
+    const std::string log = web->AccessLogWith(" " + path + " ");
     const std::size_t at = log.rfind(" " + path + " ");
     if (at == std::string::npos) return "<not logged>";
     const std::size_t start = log.rfind('\n', at);

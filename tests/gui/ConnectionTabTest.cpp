@@ -192,9 +192,9 @@ TEST_F(ConnectionTabTest, ALogThatCannotBeCreatedDisablesLogging) {
 TEST_F(ConnectionTabTest, ProgressDisplayCountsIn64Bits) {
   start();
   const std::int64_t fiveGiB = std::int64_t{5} << 30;
-  form().SkipRequested = true;
+  form().Run.SkipRequested = true;
   form().OnWorkBegin(fiveGiB);
-  EXPECT_FALSE(form().SkipRequested) << "a Skip before the data flows is cleared";
+  EXPECT_FALSE(form().Run.SkipRequested) << "a Skip before the data flows is cleared";
   EXPECT_EQ(form().lblBytes->text(), "0 of 5242880KB");
   form().OnWork(fiveGiB / 2);
   EXPECT_EQ(form().Label14->text(), "50%");

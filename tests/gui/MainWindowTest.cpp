@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
   form().SetBusy(true);
   EXPECT_FALSE(form().close());
   EXPECT_TRUE(form().isVisible());
-  EXPECT_TRUE(form().StopRequested);
+  EXPECT_TRUE(form().Run.StopRequested);
   form().SetBusy(false);  // the run unwinds
   QApplication::processEvents();
   EXPECT_FALSE(form().isVisible());
@@ -347,9 +347,9 @@ TEST_F(MainWindowTest, TerminationSignalClosesTheWindowNormally) {
 
 TEST_F(MainWindowTest, StopAndSkipOnlySetTheirFlags) {
   form().StopDownloading1Click();
-  EXPECT_TRUE(form().StopRequested);
+  EXPECT_TRUE(form().Run.StopRequested);
   form().SkipCurrentFile1Click();
-  EXPECT_TRUE(form().SkipRequested);
+  EXPECT_TRUE(form().Run.SkipRequested);
 }
 
 TEST(Icons, RowMarksAreThreeDistinctPictures) {

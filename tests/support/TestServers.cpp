@@ -174,6 +174,16 @@ std::string Nginx::AccessLog() const {
   return text.str();
 }
 
+std::string Nginx::AccessLogWith(const std::string& text) const {
+  std::string log;
+  for (int i = 0; i < 200; ++i) {
+    log = AccessLog();
+    if (log.find(text) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return log;
+}
+
 Proxy::Proxy(const std::string& user, const std::string& password) : ListenPort(FreePort()) {
   const std::string dir = Root.Path();
   std::string config =

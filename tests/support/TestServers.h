@@ -43,6 +43,9 @@ class Nginx {
   std::string DocumentRoot() const { return Root.Path() + "/www"; }
   // The access log: one line per request with the headers tests look at.
   std::string AccessLog() const;
+  // The access log once it holds `text` (nginx writes a line after the
+  // response has gone), or as it is after two seconds.
+  std::string AccessLogWith(const std::string& text) const;
 
  private:
   TempDir Root;

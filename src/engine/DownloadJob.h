@@ -1,0 +1,55 @@
+// A download run: the common start (PrepareRun), the three ways of filling
+// the queue (listed files, hyperlinked files, embedded images), and the
+// download phase (DownloadQueued) that fetches every queued URL into a file
+// under the download directory. Runs on the caller's thread through the
+// shared HTTP client; the front end sees it through DownloadObserver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/DownloadObserver.h"
+#include "engine/HttpClient.h"
+
+// The state a run shares with the window's Stop and Skip commands.
+struct RunState {
+  std::string SaveDir;                     // with a trailing "/"
+  std::vector<std::string> DownloadQueue;
+  std::vector<std::string> PageLinks;
+  std::string CurrentPageUrl;
+  bool StopRequested = false;
+  bool SkipRequested = false;
+  bool Running = false;                    // a run owns the main list's rows
+};
+
+class DownloadJob {
+ public:
+  enum class Variant { ListedFiles, Page };
+
+  DownloadJob(HttpClient& client, DownloadObserver& observer, RunState& state);
+
+  // The three commands.
+  void DownloadListedFiles();
+  void DownloadHyperlinkedFiles();
+  void DownloadEmbeddedImages();
+
+  // The steps they share.
+  bool PrepareRun(const std::string& emptyListMessage);
+  std::string MakeLocalPath(const std::string& url);
+  std::string MakeListedLocalPath(const std::string& url);
+  void DownloadQueued(Variant variant);
+  bool IsWantedFileType(const std::string& extension) const;
+
+  static constexpr const char* kNoFilesMessage = "You have not specified any files to download.";
+  static constexpr const char* kNoPagesMessage = "You have not specified any URLs to scan.";
+
+ private:
+  void ScanPages(bool images);
+  void SetReferer(const std::string& url);
+  void EndLocked(Variant variant);
+
+  HttpClient& Client;
+  DownloadObserver& Observer;
+  RunState& State;
+  RunSettings Settings;
+};

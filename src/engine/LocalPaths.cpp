@@ -1,0 +1,81 @@
+#include "engine/LocalPaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "text/UrlFunctions.h"
+
+namespace LocalPaths {
+
+namespace {
+
+constexpr std::size_t kSchemeLength = 7;  // "http://"
+
+std::string SafeSegment(std::string segment) {
+  if (segment == "." || segment == "..") return "_" + segment;
+  for (char& c : segment)
+    if (c == ':' || c == '?' || c == '\0') c = '_';
+  return segment;
+}
+
+std::string MapSegments(const std::string& u) {
+  std::string path;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = u.find('/', start);
+    path += SafeSegment(u.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    path += '/';
+    start = slash + 1;
+  }
+  return path;
+}
+
+std::string WithoutScheme(const std::string& u) { return u.size() > kSchemeLength ? u.substr(kSchemeLength) : ""; }
+
+}  // namespace
+
+std::string RelativePathFor(const std::string& url) {
+  return MapSegments(WithoutScheme(UrlFunctions::RemoveUrlCredentials(url)));
+}
+
+std::string ListedRelativePathFor(const std::string& url) {
+  std::string u = UrlFunctions::RemoveUrlCredentials(url);
+  if (!u.empty() && u.back() == '/') u += "index.html";
+  if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
+  return MapSegments(WithoutScheme(u));
+}
+
+std::string WithTextExtension(const std::string& path, const std::string& url) {
+  if (!UrlFunctions::ExtractUrlFileExt(url).empty()) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  if (hasDot && path.compare(dot, std::string::npos, ".html") == 0) return path;
+  return path + ".txt";
+}
+
+bool CreateParentFolders(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  std::error_code error;
+  std::filesystem::create_directories(path.substr(0, slash), error);
+  return !error;
+}
+
+std::string MaskPassword(const std::string& url) {
+  if (UrlFunctions::ExtractUrlPassword(url).empty()) return url;
+  const std::size_t at = url.find('@');
+  const std::string info = url.substr(kSchemeLength, at - kSchemeLength);
+  const std::size_t colon = info.find(':');
+  const std::string shown = colon == std::string::npos ? "****" : info.substr(0, colon) + ":****";
+  return url.substr(0, kSchemeLength) + shown + url.substr(at);
+}
+
+std::string LinkExtension(const std::string& url) {
+  const std::size_t dot = url.rfind('.');
+  if (dot == std::string::npos || url.find_first_of(":\\", dot) != std::string::npos) return std::string();
+  return url.substr(dot);
+}
+
+}  // namespace LocalPaths

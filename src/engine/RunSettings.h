@@ -1,0 +1,20 @@
+// The settings a download run reads, each named after the control that holds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class RefererMode { Blank = 0, AutoSpoof = 1, Constant = 2 };
+
+struct RunSettings {
+  std::string downloadDirectory;           // Edit2
+  bool expandSections = true;              // cbDoSections
+  std::int64_t maxExpand = 5000;           // seMaxExpand
+  int fileExistsAction = 1;                // rgFileAlreadyExists: 0 overwrite, 1 ask, 2 skip
+  RefererMode referer = RefererMode::Blank;
+  std::string constantReferer;             // edtConstRef
+  bool allFileTypes = false;               // CheckBox3
+  bool caseSensitiveTypes = false;         // CheckBox4
+  std::vector<std::string> fileTypes;      // ListBox4
+};

@@ -1,0 +1,335 @@
+// Download runs against nginx: the three modes, naming, the file-exists
+// policy, Stop and Skip, failures, credentials, and paths that try to leave
+// the download directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FakeWindow.h"
+#include "TestServers.h"
+#include "engine/LocalPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every regular file below a folder, relative to it, sorted.
+std::vector<std::string> FilesBelow(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class DownloadJobTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web = new TestServers::Nginx;
+    const std::string www = web->DocumentRoot();
+    for (int i = 1; i <= 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/series/p%02d.txt", i);
+      TestServers::WriteFile(www + name, "file " + std::to_string(i) + "\n");
+    }
+    TestServers::WriteFile(www + "/files/readme", "no extension\n");
+    TestServers::WriteFile(www + "/files/index.html", "<html>index</html>\n");
+    TestServers::WriteFile(www + "/site/d/page.html",
+                           "<html><body>\n"
+                           "<a href=\"a.zip\">a</a> <a href=\"A.ZIP\">A</a>\n"
+                           "<a href='/site/root.zip'>root</a> <a href=\"../up.zip\">up</a>\n"
+                           "<a href=\"javascript:void(0)\">js</a> <a href=\"JavaScript:go()\">js2</a>\n"
+                           "<a href=\"a.zip\">again</a> <a href=\"a.zip\">and again</a>\n"
+                           "<a href=\"page2.html\">html</a> <a href=\"get.zip?id=3\">query</a>\n"
+                           "<a href=\"missing.zip\">404</a>\n"
+                           "<img src=\"logo.gif\"> <img src='/pics/a.gif'> <img src=\"logo.gif\">\n"
+                           "</body></html>\n");
+    for (const char* file : {"/site/d/a.zip", "/site/d/A.ZIP", "/site/root.zip", "/site/up.zip",
+                             "/site/d/logo.gif", "/pics/a.gif"})
+      TestServers::WriteFile(www + file, std::string("content of ") + file);
+    TestServers::WriteFile(www + "/site/hostile.html",
+                           "<a href=\"../../../../../../escape1.zip\">x</a>\n"
+                           "<a href=\"/../../escape2.zip\">x</a>\n"
+                           "<a href=\"/site/./../../escape3.zip\">x</a>\n"
+                           "<a href=\"http://../escape4.zip\">x</a>\n"
+                           "<a href=\"..\">x</a> <a href=\".\">x</a> <a href=\"x/../../..\">x</a>\n");
+  }
+  static void TearDownTestSuite() {
+    delete web;
+    web = nullptr;
+  }
+
+  void SetUp() override {
+    dir = fs::path(downloads.Path());
+    window.Settings.downloadDirectory = dir.string();
+    window.Settings.fileTypes = {".zip"};
+  }
+  std::string url(const std::string& path) const { return web->Url(path); }
+  // The folder nginx's files land in: "127.0.0.1_port" ("_" for ":").
+  fs::path hostDir() const { return dir / ("127.0.0.1_" + std::to_string(web->Port())); }
+
+  static TestServers::Nginx* web;
+  TestServers::TempDir downloads;
+  fs::path dir;
+  FakeWindow window;
+};
+TestServers::Nginx* DownloadJobTest::web = nullptr;
+
+TEST_F(DownloadJobTest, ListedSeriesWithPaddingAndTheirLog) {
+  window.AddRows({url("/series/p{01-03}.txt"), "ftp://host/a.zip", " http://leading.space/", url("/files/a.txt")});
+  window.RunListed();
+  ASSERT_EQ(window.Rows.size(), 2u) << "rows that are no http:// URL are removed";
+  EXPECT_EQ(window.Rows[0].items, "3");
+  EXPECT_EQ(window.Rows[1].items, "1");
+  EXPECT_EQ(Read(hostDir() / "series/p02.txt"), "file 2\n");
+  EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
+  ASSERT_EQ(window.LinesStartingWith("Getting ").size(), 4u);
+  EXPECT_EQ(window.Log[0], "Getting " + url("/series/p01.txt") + " TO " + (hostDir() / "series/p01.txt").string());
+  EXPECT_EQ(window.Labels[RunLabel::Count], "4/4");
+  EXPECT_EQ(window.BusyCalls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(window.Run.DownloadQueue.empty()) << "the end of a run empties the queue";
+}
+
+TEST_F(DownloadJobTest, ListedSectionsTooLargeOrLiteral) {
+  window.Settings.maxExpand = 5;
+  window.AddRows({url("/series/p{01-12}.txt"), url("/series/p{5-1}.txt"), url("/series/{abc{1-2}-99999}"),
+                  url("/series/p{01-05}.txt")});
+  window.RunListed();
+  for (int row : {0, 1, 2}) {
+    EXPECT_EQ(window.Rows[static_cast<std::size_t>(row)].items, "Expansion Too Large") << row;
+    EXPECT_EQ(window.Rows[static_cast<std::size_t>(row)].image, 2);
+  }
+  EXPECT_EQ(window.Rows[3].items, "5");
+  EXPECT_EQ(window.LinesStartingWith("Getting ").size(), 5u);
+
+  FakeWindow literal;
+  literal.Settings = window.Settings;
+  literal.Settings.expandSections = false;
+  literal.AddRows({url("/series/p{01-03}.txt")});
+  literal.RunListed();
+  EXPECT_EQ(literal.Rows[0].items, "1");
+  EXPECT_EQ(literal.LinesStartingWith("****Failed -> 404").size(), 1u) << "the braces are requested as they stand";
+}
+
+TEST_F(DownloadJobTest, ListedNamingIndexAndTextRules) {
+  window.AddRows({url("/files/"), url("/files/readme"), url("/files/a.txt?x=1")});
+  window.RunListed();
+  EXPECT_EQ(FilesBelow(hostDir()), (std::vector<std::string>{"files/a.txt_x=1", "files/index.html", "files/readme.txt"}));
+}
+
+TEST_F(DownloadJobTest, FailuresAreLoggedAsEachVariantSays) {
+  window.AddRows({url("/status/404"), url("/status/500"), "http://127.0.0.1:1/refused.zip"});
+  window.RunListed();
+  EXPECT_EQ(window.LinesStartingWith("****Failed -> "),
+            (std::vector<std::string>{"****Failed -> 404", "****Failed -> 500", "****Failed -> -1"}));
+  EXPECT_EQ(Read(hostDir() / "status/404.txt"), "") << "a failed file stays, empty";
+
+  // In the page variant only a 404 is logged.
+  TestServers::WriteFile(web->DocumentRoot() + "/site/failing.html",
+                         "<a href=\"/status/404\">a</a><a href=\"/status/500\">b</a>");
+  FakeWindow pages;
+  pages.Settings = window.Settings;
+  pages.Settings.allFileTypes = true;
+  pages.AddRows({url("/site/failing.html")});
+  pages.RunLinks();
+  EXPECT_EQ(pages.LinesStartingWith("**Error"), (std::vector<std::string>{"**Error 404 Not Found: " + url("/status/404")}));
+}
+
+TEST_F(DownloadJobTest, FileExistsPolicies) {
+  const fs::path target = hostDir() / "files/a.txt";
+  const auto runWith = [&](int action, std::deque<FileExistsAnswer> answers = {}) {
+    TestServers::WriteFile(target.string(), "old");
+    fs::remove(hostDir() / "files/page.html");
+    auto run = std::make_unique<FakeWindow>();
+    run->Settings = window.Settings;
+    run->Settings.fileExistsAction = action;
+    run->Answers = std::move(answers);
+    run->AddRows({url("/files/a.txt"), url("/files/page.html")});
+    run->RunListed();
+    return run;
+  };
+  EXPECT_TRUE(runWith(0)->Asked.empty());
+  EXPECT_EQ(Read(target), "hello from a\n");
+
+  const auto skipping = runWith(2);
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(skipping->LinesStartingWith("Getting ").size(), 1u) << "a skipped entry is neither requested nor logged";
+
+  const auto yes = runWith(1, {FileExistsAnswer::Yes});
+  ASSERT_EQ(yes->Asked.size(), 1u);
+  EXPECT_EQ(yes->Asked[0], target.string());
+  EXPECT_EQ(Read(target), "hello from a\n");
+
+  runWith(1, {FileExistsAnswer::No});
+  EXPECT_EQ(Read(target), "old");
+
+  const auto cancelled = runWith(1, {FileExistsAnswer::Cancel});
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_FALSE(fs::exists(hostDir() / "files/page.html")) << "Cancel ends the run";
+  EXPECT_EQ(cancelled->BusyCalls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(cancelled->Run.DownloadQueue.size(), 2u) << "left for the next run's start to empty";
+}
+
+TEST_F(DownloadJobTest, SkipKeepsThePartialFileAndGoesOn) {
+  TestServers::WriteFile(web->DocumentRoot() + "/files/slow1.bin", std::string(400 * 1024, 'x'));
+  window.AddRows({url("/slow/slow1.bin"), url("/files/a.txt")});
+  window.OnProgress = [&](std::int64_t bytes) {
+    if (bytes > 20 * 1024) window.Run.SkipRequested = true;
+  };
+  window.RunListed();
+  const auto partial = fs::file_size(hostDir() / "slow/slow1.bin");
+  EXPECT_GT(partial, 20u * 1024);
+  EXPECT_LT(partial, 400u * 1024);
+  EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
+  EXPECT_TRUE(window.LinesStartingWith("****").empty()) << "a clean skip logs nothing";
+}
+
+TEST_F(DownloadJobTest, StopEndsTheRunAfterTheTransfer) {
+  TestServers::WriteFile(web->DocumentRoot() + "/files/slow2.bin", std::string(400 * 1024, 'y'));
+  window.AddRows({url("/slow/slow2.bin"), url("/files/a.txt")});
+  window.OnProgress = [&](std::int64_t bytes) {
+    if (bytes > 20 * 1024) window.Run.StopRequested = true;
+  };
+  window.RunListed();
+  EXPECT_LT(fs::file_size(hostDir() / "slow/slow2.bin"), 400u * 1024);
+  EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
+  EXPECT_EQ(window.BusyCalls, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(window.Client.Connected());
+}
+
+TEST_F(DownloadJobTest, HyperlinkedFilesScanFilterAndDeduplicate) {
+  window.AddRows({url("/site/d/page.html"), url("/files/a.txt"), url("/status/404")});
+  window.RunLinks();
+  EXPECT_EQ(window.Rows[0].items, "7") << "a.zip three times, A.ZIP, root.zip, up.zip and missing.zip";
+  EXPECT_EQ(window.Rows[1].items, "Error: Wrong content type: text/plain");
+  EXPECT_EQ(window.Rows[2].items, "Error: 404");
+  EXPECT_EQ(window.Labels[RunLabel::Duplicates], "3");
+  EXPECT_EQ(FilesBelow(hostDir()),
+            (std::vector<std::string>{"site/d/a.zip", "site/d/missing.zip", "site/root.zip", "site/up.zip"}))
+      << "a.zip and A.ZIP are one file without regard to case; the last one is kept";
+  EXPECT_EQ(window.Labels[RunLabel::Count], "4/4");
+  EXPECT_EQ(window.LinesStartingWith("**Error"), (std::vector<std::string>{"**Error 404 Not Found: " + url("/site/d/missing.zip")}));
+}
+
+TEST_F(DownloadJobTest, FileTypeFilterRules) {
+  window.Run = RunState{};
+  FakeWindow probe;
+  DownloadJob job(probe.Client, probe, probe.Run);
+  probe.Settings.fileTypes = {".zip"};
+  probe.Settings.downloadDirectory = dir.string();
+  probe.AddRows({"x"});
+  ASSERT_TRUE(job.PrepareRun("no rows"));
+  EXPECT_TRUE(job.IsWantedFileType(".zip"));
+  EXPECT_TRUE(job.IsWantedFileType(".ZIP"));
+  EXPECT_FALSE(job.IsWantedFileType(".zip?id=3"));
+  probe.Settings.caseSensitiveTypes = true;
+  ASSERT_TRUE(job.PrepareRun("no rows"));
+  EXPECT_FALSE(job.IsWantedFileType(".ZIP"));
+  probe.Settings.allFileTypes = true;
+  ASSERT_TRUE(job.PrepareRun("no rows"));
+  EXPECT_TRUE(job.IsWantedFileType(""));
+  EXPECT_EQ(LocalPaths::LinkExtension("http://host/get.zip?id=3"), ".zip?id=3");
+  EXPECT_EQ(LocalPaths::LinkExtension("http://host.example/page"), ".example/page");
+  EXPECT_EQ(LocalPaths::LinkExtension("http://host/page"), "");
+}
+
+TEST_F(DownloadJobTest, EmbeddedImagesUseThePageAsRefererAndNoCache) {
+  window.AddRows({url("/site/d/page.html")});
+  window.RunImages();
+  EXPECT_EQ(window.Rows[0].items, "3");
+  EXPECT_EQ(window.Labels[RunLabel::Duplicates], "1");
+  EXPECT_EQ(FilesBelow(hostDir()), (std::vector<std::string>{"pics/a.gif", "site/d/logo.gif"}));
+  const std::string log = web->AccessLogWith("GET /pics/a.gif");
+  EXPECT_NE(log.find("GET /site/d/page.html HTTP/1.1|HTTP/1.1|ua=-|ref=" + url("/site/d/page.html")), std::string::npos);
+  EXPECT_NE(log.find("GET /pics/a.gif HTTP/1.1|HTTP/1.1|ua=-|ref=-|accept=text/html, */*|ct=text/html|cc=no-cache|pragma=no-cache"),
+            std::string::npos)
+      << "the no-cache fields stay once set";
+}
+
+TEST_F(DownloadJobTest, CredentialsInTheUrlAreSentAndMaskedInTheLog) {
+  const std::string withLogin = "http://" + std::string(TestServers::Nginx::kUser) + ":" +
+                                TestServers::Nginx::kPassword + "@127.0.0.1:" + std::to_string(web->Port()) +
+                                "/auth/secret.txt";
+  window.AddRows({withLogin});
+  window.RunListed();
+  EXPECT_EQ(Read(hostDir() / "auth/secret.txt"), "the secret\n");
+  ASSERT_EQ(window.LinesStartingWith("Getting ").size(), 1u);
+  const std::string line = window.Log[0];
+  EXPECT_EQ(line.find(TestServers::Nginx::kPassword), std::string::npos) << line;
+  EXPECT_NE(line.find(std::string(TestServers::Nginx::kUser) + ":****@"), std::string::npos) << line;
+  const std::string log = web->AccessLogWith("HEAD /auth/secret.txt");
+  EXPECT_NE(log.find("HEAD /auth/secret.txt"), std::string::npos) << "a HEAD goes before the GET";
+}
+
+TEST_F(DownloadJobTest, NothingIsWrittenOutsideTheDownloadDirectory) {
+  window.Settings.allFileTypes = true;
+  window.Settings.fileExistsAction = 0;
+  window.AddRows({url("/site/hostile.html"), "http://../../escape5.txt", "http://./x/../../escape6.txt"});
+  window.RunLinks();
+  window.Rows = {{"http://../../escape5.txt", "", 0}, {"http://./x/../../escape6.txt", "", 0}};
+  window.RunListed();
+  const fs::path outside = dir.parent_path();
+  for (const auto& entry : fs::directory_iterator(outside))
+    EXPECT_EQ(entry.path().filename().string().find("escape"), std::string::npos) << entry.path();
+  for (const auto& file : FilesBelow(dir))
+    EXPECT_EQ(file.find("/../"), std::string::npos) << file;
+  EXPECT_EQ(LocalPaths::RelativePathFor("http://../../x"), "_../_../x");
+  EXPECT_EQ(LocalPaths::RelativePathFor("http://host/./a/../b"), "host/_./a/_../b");
+}
+
+TEST_F(DownloadJobTest, PrepareRunChecksAndResets) {
+  window.Settings.downloadDirectory = (dir / "missing").string();
+  window.AddRows({url("/files/a.txt")});
+  window.Rows[0].items = "7";
+  window.Labels[RunLabel::Status] = "old";
+  window.RunListed();
+  ASSERT_EQ(window.Errors.size(), 1u);
+  EXPECT_EQ(window.Errors[0].first, "Bad Output Directory");
+  EXPECT_EQ(window.Errors[0].second, "The directory \"" + (dir / "missing").string() + "\" does not exist. Cancelling download.");
+  EXPECT_EQ(window.Rows[0].items, "") << "the reset happens before the checks";
+  EXPECT_EQ(window.Labels[RunLabel::Status], "-");
+  EXPECT_TRUE(window.MainTabShown);
+  EXPECT_TRUE(window.BusyCalls.empty());
+
+  FakeWindow empty;
+  empty.Settings.downloadDirectory = dir.string();
+  empty.RunLinks();
+  ASSERT_EQ(empty.Errors.size(), 1u);
+  EXPECT_EQ(empty.Errors[0], (std::pair<std::string, std::string>{"Error", "You have not specified any URLs to scan."}));
+}
+
+TEST(LocalPaths, NamingTable) {
+  const std::pair<std::string, std::string> page[] = {
+      {"http://host/a/b.zip", "host/a/b.zip"},
+      {"http://host:8080/a/b.zip", "host_8080/a/b.zip"},
+      {"http://user:pw@host.example/f.zip", "host.example/f.zip"},
+      {"http://host/a/", "host/a/"},
+      {"http://host/q?x=1:2", "host/q_x=1_2"},
+  };
+  for (const auto& [url, path] : page) EXPECT_EQ(LocalPaths::RelativePathFor(url), path) << url;
+  const std::pair<std::string, std::string> listed[] = {
+      {"http://host", "host/index.html"},
+      {"http://host/", "host/index.html"},
+      {"http://host/dir/", "host/dir/index.html"},
+      {"http://host/readme", "host/readme.txt"},
+      {"http://host/cgi?a=1", "host/cgi_a=1.txt"},
+      {"http://host/a.html?x=1", "host/a.html_x=1"},
+      {"http://host/page.htm", "host/page.htm"},
+  };
+  for (const auto& [url, path] : listed)
+    EXPECT_EQ(LocalPaths::WithTextExtension(LocalPaths::ListedRelativePathFor(url), url), path) << url;
+  EXPECT_EQ(LocalPaths::MaskPassword("http://joe:secret@host.example/a"), "http://joe:****@host.example/a");
+  EXPECT_EQ(LocalPaths::MaskPassword("http://secret@host.example/a"), "http://****@host.example/a");
+  EXPECT_EQ(LocalPaths::MaskPassword("http://host.example/a"), "http://host.example/a");
+}
+
+}  // namespace

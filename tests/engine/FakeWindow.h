@@ -1,0 +1,81 @@
+// A window for engine tests: rows, labels, log and questions in plain
+// containers, with the same Stop and Skip handling as the real window.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/DownloadJob.h"
+#include "engine/HttpClient.h"
+
+struct FakeRow {
+  std::string caption, items;
+  int image = 0;
+};
+
+class FakeWindow : public DownloadObserver, public HttpObserver {
+ public:
+  FakeWindow() : Client(*this) {}
+
+  HttpClient Client;
+  RunState Run;
+  RunSettings Settings;
+  std::vector<FakeRow> Rows;
+  std::vector<std::string> Log;
+  std::map<RunLabel, std::string> Labels;
+  std::vector<std::pair<std::string, std::string>> Errors;
+  std::vector<bool> BusyCalls;
+  std::deque<FileExistsAnswer> Answers;
+  std::vector<std::string> Asked;
+  bool MainTabShown = false;
+  // Runs on every progress event, before the Stop/Skip check.
+  std::function<void(std::int64_t)> OnProgress;
+
+  void AddRows(std::initializer_list<std::string> captions) {
+    for (const auto& caption : captions) Rows.push_back({caption, "", 0});
+  }
+  void RunListed() { DownloadJob(Client, *this, Run).DownloadListedFiles(); }
+  void RunLinks() { DownloadJob(Client, *this, Run).DownloadHyperlinkedFiles(); }
+  void RunImages() { DownloadJob(Client, *this, Run).DownloadEmbeddedImages(); }
+  std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& line : Log)
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+  }
+
+  // DownloadObserver
+  int RowCount() override { return static_cast<int>(Rows.size()); }
+  std::string RowCaption(int row) override { return Rows.at(static_cast<std::size_t>(row)).caption; }
+  std::string RowItems(int row) override { return Rows.at(static_cast<std::size_t>(row)).items; }
+  void SetRowItems(int row, const std::string& value) override { Rows.at(static_cast<std::size_t>(row)).items = value; }
+  void SetRowImage(int row, int image) override { Rows.at(static_cast<std::size_t>(row)).image = image; }
+  void DeleteRow(int row) override { Rows.erase(Rows.begin() + row); }
+  RunSettings CurrentSettings() override { return Settings; }
+  void ApplyConnectionSettings() override {}
+  void SetBusy(bool busy) override {
+    BusyCalls.push_back(busy);
+    if (!busy && Client.Connected()) Client.Disconnect();
+  }
+  void ShowMainTab() override { MainTabShown = true; }
+  void ShowError(const std::string& caption, const std::string& text) override { Errors.emplace_back(caption, text); }
+  FileExistsAnswer FileExistsPrompt(const std::string& path) override {
+    Asked.push_back(path);
+    if (Answers.empty()) return FileExistsAnswer::Cancel;
+    const FileExistsAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void AddLogLine(const std::string& text) override { Log.push_back(text); }
+  void SetLabel(RunLabel label, const std::string& text) override { Labels[label] = text; }
+
+  // HttpObserver
+  void OnWorkBegin(std::int64_t) override { Run.SkipRequested = false; }
+  void OnWork(std::int64_t bytes) override {
+    if (OnProgress) OnProgress(bytes);
+    if (Run.StopRequested || Run.SkipRequested) Client.Disconnect();
+  }
+};
