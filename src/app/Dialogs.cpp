@@ -18,11 +18,11 @@ AppDialogs::AppDialogs()
     : Form2(std::make_unique<TForm2>()),
       Form3(std::make_unique<DialogShell>("Form3", "About")),
       Form4(std::make_unique<DialogShell>("Form4", "Add List of URLS")),
-      frmPassword(std::make_unique<DialogShell>("frmPassword", "Set Password")),
+      frmPassword(std::make_unique<TfrmPassword>()),
       Form6(std::make_unique<DialogShell>("Form6", "Extract Links from Page")),
       frmAuthentication(std::make_unique<TfrmAuthentication>()),
-      frmChangePassword(std::make_unique<DialogShell>("frmChangePassword", "Change Password")),
-      Form28(std::make_unique<DialogShell>("Form28", "Enter Password")),
+      frmChangePassword(std::make_unique<TfrmChangePassword>()),
+      Form28(std::make_unique<TForm28>()),
       Form7(std::make_unique<DialogShell>("Form7", "Add list of URLs to verify")) {}
 
 std::vector<QDialog*> AppDialogs::InCreationOrder() const {

@@ -41,6 +41,7 @@ TForm1::TForm1() {
   ConnectCommands();
   ConnectSettingsHandlers();
   ConnectConnectionHandlers();
+  ConnectConfigurationHandlers();
 
   // Client area 646 x 441 below the menu bar, not resizable.
   setFixedSize(646, 441 + menuBar()->sizeHint().height());

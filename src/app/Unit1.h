@@ -231,6 +231,15 @@ class TForm1 : public QMainWindow, public HttpObserver, public DownloadObserver 
   void cbUseProxyClick();
   bool PasswordIsSet() const;
 
+  // ---- Configuration files and the password ----
+  void SaveConfiguration(const std::string& fileName);
+  void LoadConfiguration(const std::string& fileName);
+  void ToolButton2Click();
+  void ToolButton3Click();
+  bool IsStoredPassword(const std::string& password) const;
+  void btnSetInitialPasswordClick();
+  void btnSetNewPasswordClick();
+
   // ---- Connection settings ----
   void ApplyConnectionSettings() override;
   void BitBtn3Click();
@@ -286,6 +295,8 @@ class TForm1 : public QMainWindow, public HttpObserver, public DownloadObserver 
   void CloseIfAsked();
   void ConnectSettingsHandlers();
   void ConnectConnectionHandlers();
+  void ConnectConfigurationHandlers();
+  void StorePasswordVerifier(const std::string& password);
   void StartLog();
   void SetStopAndSkipEnabled(bool enabled);
   std::string StoreFile() const;

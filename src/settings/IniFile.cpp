@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <limits>
 #include <unordered_map>
@@ -207,4 +209,9 @@ std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) 
 
 std::string IniFile::Text() const { return TextLines::Join(Lines); }
 
-bool IniFile::Save(unsigned mode) const { return SafeFiles::ReplaceFile(Path, Text(), mode); }
+bool IniFile::Save(unsigned mode) const {
+  // An existing file keeps its permissions.
+  struct stat info {};
+  if (::stat(Path.c_str(), &info) == 0) mode = static_cast<unsigned>(info.st_mode & 0777);
+  return SafeFiles::ReplaceFile(Path, Text(), mode);
+}

@@ -1,0 +1,77 @@
+#include "settings/ConfigurationFile.h"
+
+#include "settings/IniFile.h"
+#include "text/UrlFunctions.h"
+
+namespace {
+
+template <typename Items, typename Entry>
+std::vector<std::pair<std::string, std::string>> Numbered(const Items& items, Entry entry) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::size_t i = 0; i < items.size(); ++i) entry(entries, std::to_string(i), items[i]);
+  return entries;
+}
+
+}  // namespace
+
+void SaveConfiguration(IniFile& ini, const ConfigurationValues& values) {
+  ini.WriteString("FileTypes", "Edit", values.typesEdit);
+  ini.WriteBool("FileTypes", "AllFiles", values.allFileTypes);
+  ini.WriteBool("FileTypes", "CaseSensitive", values.caseSensitive);
+  ini.ReplaceSection("TypeList", Numbered(values.fileTypes, [](auto& out, const std::string& i, const std::string& type) {
+                       out.emplace_back("Type" + i, type);
+                     }));
+  ini.WriteInteger("Main", "TimeOut", values.timeOut);
+  if (values.refererType) ini.WriteInteger("Main", "RefererType", *values.refererType);
+  ini.WriteString("Main", "Referer", values.referer);
+  ini.WriteString("Main", "UserAgent", values.userAgent);
+  ini.WriteInteger("Main", "BufferSizeRX", values.bufferSizeRx);
+  ini.WriteInteger("Main", "BufferSizeSend", values.bufferSizeSend);
+  ini.WriteBool("Main", "UseProxy", values.useProxy);
+  ini.WriteBool("Main", "DoSections", values.doSections);
+  ini.WriteString("Main", "ProxyServer", values.proxyServer);
+  ini.WriteString("Main", "ProxyPort", values.proxyPort);
+  ini.WriteInteger("Main", "FileExistsAction", values.fileExistsAction);
+  ini.ReplaceSection("Cookies", Numbered(values.cookies, [](auto& out, const std::string& i, const auto& cookie) {
+                       out.emplace_back("CookieField" + i, cookie.first);
+                       out.emplace_back("CookieValue" + i, cookie.second);
+                     }));
+  ini.ReplaceSection("URLS", Numbered(values.urls, [](auto& out, const std::string& i, const std::string& url) {
+                       out.emplace_back("Url" + i, url);
+                     }));
+  ini.WriteString("Main", "EncryptSettings", "0");
+  ini.WriteInteger("Main", "Cipher", values.cipher);
+}
+
+ConfigurationValues LoadConfiguration(const IniFile& ini) {
+  ConfigurationValues values;
+  values.typesEdit = ini.ReadString("FileTypes", "Edit", "");
+  values.allFileTypes = ini.ReadBool("FileTypes", "AllFiles", false);
+  values.caseSensitive = ini.ReadBool("FileTypes", "CaseSensitive", false);
+  values.fileTypes = ini.ReadSectionValues("TypeList");
+  values.timeOut = ini.ReadInteger("Main", "TimeOut", 25);
+  values.refererType = ini.ReadInteger("Main", "RefererType", 0);
+  values.referer = ini.ReadString("Main", "Referer", "");
+  values.userAgent = ini.ReadString("Main", "UserAgent", "");
+  values.bufferSizeRx = ini.ReadInteger("Main", "BufferSizeRX", 8192);
+  values.bufferSizeSend = ini.ReadInteger("Main", "BufferSizeSend", 8192);
+  values.doSections = ini.ReadBool("Main", "DoSections", true);
+  values.encryptSettings = ini.ReadBool("Main", "EncryptSettings", false);
+  values.useProxy = ini.ReadBool("Main", "UseProxy", false);
+  values.proxyServer = ini.ReadString("Main", "ProxyServer", "");
+  values.proxyPort = ini.ReadString("Main", "ProxyPort", "");
+  values.fileExistsAction = ini.ReadInteger("Main", "FileExistsAction", 0);
+  // Pairs by name: as many as half the section's keys, whatever they are called.
+  const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
+  for (std::size_t i = 0; i < pairs; ++i)
+    values.cookies.emplace_back(ini.ReadString("Cookies", "CookieField" + std::to_string(i), ""),
+                                ini.ReadString("Cookies", "CookieValue" + std::to_string(i), ""));
+  for (const std::string& url : ini.ReadSectionValues("URLS")) values.urls.push_back(UrlFunctions::TranslateQuarwUrl(url));
+  return values;
+}
+
+int BufferPositionOf(int size) {
+  for (int position = 0; position <= 6; ++position)
+    if (size == (512 << position)) return position;
+  return -1;
+}

@@ -1,0 +1,316 @@
+// Configuration files, their encrypted form, and the password commands.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "GuiTestSupport.h"
+#include "TestServers.h"
+#include "app/Application.h"
+#include "app/FileDialogs.h"
+#include "settings/MyCryptFunctionsTest.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Answers the file dialogs with one name and records what they asked.
+class ChosenFile {
+ public:
+  explicit ChosenFile(QString name) {
+    FileDialogs::SetResponder([this, name](const FileDialogs::Request& request) {
+      Asked.push_back(request);
+      return name;
+    });
+  }
+  ~ChosenFile() { FileDialogs::SetResponder({}); }
+  std::vector<FileDialogs::Request> Asked;
+};
+
+// Types into the password boxes of the next modal dialog and presses Ok (or Cancel).
+GuiTest::ModalWatcher Answer(std::vector<std::pair<const char*, QString>> boxes, bool ok = true) {
+  return GuiTest::ModalWatcher([boxes, ok](QWidget* dialog) {
+    for (const auto& [name, text] : boxes) dialog->findChild<QLineEdit*>(name)->setText(text);
+    dialog->findChild<QPushButton*>(ok ? "btnOk" : "btnCancel")->click();
+  });
+}
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiTest::ResetSandbox();
+    start();
+  }
+  void start() {
+    windows = std::make_unique<QuarrowWindows>();
+    form().show();
+  }
+  TForm1& form() { return windows->Form1(); }
+  QString path(const QString& name) { return QString::fromStdString(folder.Path()) + "/" + name; }
+  void fillJob() {
+    form().Edit5->setText(".rar");
+    form().CheckBox4->setChecked(true);
+    form().SetFileTypes({".zip", ".arj"});
+    form().seTimeOut->setValue(77);
+    form().rbAutoSpoof->setChecked(true);
+    form().edtConstRef->setText("http://ref/");
+    form().cmbUserAgent->setEditText("Agent/3");
+    form().tbBufferRx->setValue(2);
+    form().tbBufferSend->setValue(6);
+    form().edtProxyServer->setText("proxy.local");
+    form().cbUseProxy->setChecked(true);
+    form().edtProxyPort->setText("3128");
+    form().cbDoSections->setChecked(false);
+    form().SetFileExistsAction(2);
+    form().edtCookieField->setText("id");
+    form().edtCookieValue->setText("42");
+    form().Button6Click();
+    form().DownloadList().Append("http://host/a.zip");
+    form().DownloadList().Append("http://host/p{1-3}.jpg");
+  }
+  void expectJob() {
+    EXPECT_EQ(form().Edit5->text(), ".rar");
+    EXPECT_TRUE(form().CheckBox4->isChecked());
+    EXPECT_EQ(form().FileTypes(), (std::vector<std::string>{".arj", ".zip"}));
+    EXPECT_EQ(form().seTimeOut->value(), 77);
+    EXPECT_TRUE(form().rbAutoSpoof->isChecked());
+    EXPECT_EQ(form().edtConstRef->text(), "http://ref/");
+    EXPECT_EQ(form().cmbUserAgent->currentText(), "Agent/3");
+    EXPECT_EQ(form().Label1->text(), "2048");
+    EXPECT_EQ(form().tbBufferRx->value(), 2);
+    EXPECT_EQ(form().Label26->text(), "32768");
+    EXPECT_TRUE(form().cbUseProxy->isChecked());
+    EXPECT_EQ(form().edtProxyServer->text(), "proxy.local");
+    EXPECT_EQ(form().edtProxyPort->text(), "3128");
+    EXPECT_FALSE(form().cbDoSections->isChecked());
+    EXPECT_EQ(form().FileExistsAction(), 2);
+    ASSERT_EQ(form().ListView2->topLevelItemCount(), 1);
+    EXPECT_EQ(form().ListView2->topLevelItem(0)->text(1), "42");
+    ASSERT_EQ(form().DownloadList().Count(), 2);
+    EXPECT_EQ(form().DownloadList().Caption(1), "http://host/p{1-3}.jpg");
+  }
+  void setPassword(const QString& password) {
+    auto typing = Answer({{"Edit1", password}, {"Edit2", password}});
+    form().btnSetInitialPasswordClick();
+  }
+
+  TestServers::TempDir folder;
+  std::unique_ptr<QuarrowWindows> windows;
+};
+
+TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
+  fillJob();
+  {
+    ChosenFile chosen(path("job.hfs"));
+    form().ToolButton3Click();
+    ASSERT_EQ(chosen.Asked.size(), 1u);
+    EXPECT_EQ(chosen.Asked[0].title, "Save Settings");
+    EXPECT_EQ(chosen.Asked[0].filter, "Quarrow File (*.hfs)|*.hfs");
+    EXPECT_EQ(chosen.Asked[0].defaultSuffix, "hfs");
+  }
+  const QByteArray text = ReadAll(path("job.hfs"));
+  EXPECT_TRUE(text.startsWith("[FileTypes]\r\nEdit=.rar\r\nAllFiles=0\r\nCaseSensitive=1\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[TypeList]\r\nType0=.arj\r\nType1=.zip\r\n"));
+  EXPECT_TRUE(text.contains("[Main]\r\nTimeOut=77\r\nRefererType=1\r\nReferer=http://ref/\r\nUserAgent=Agent/3\r\n"
+                            "BufferSizeRX=2048\r\nBufferSizeSend=32768\r\nUseProxy=1\r\nDoSections=0\r\n"
+                            "ProxyServer=proxy.local\r\nProxyPort=3128\r\nFileExistsAction=2\r\nEncryptSettings=0\r\nCipher=0\r\n"));
+  EXPECT_TRUE(text.contains("[Cookies]\r\nCookieField0=id\r\nCookieValue0=42\r\n"));
+  EXPECT_TRUE(text.contains("[URLS]\r\nUrl0=http://host/a.zip\r\nUrl1=http://host/p{1-3}.jpg\r\n"));
+
+  GuiTest::ResetSandbox();
+  start();
+  {
+    ChosenFile chosen(path("job.hfs"));
+    form().ToolButton2Click();
+    EXPECT_EQ(chosen.Asked[0].filter, "Quarrow Files (*.hfs; *.hfe)|*.hfs;*.hfe");
+  }
+  expectJob();
+}
+
+TEST_F(ConfigurationTest, SavingOverAFileKeepsForeignKeysAndReplacesLists) {
+  TestServers::WriteFile(path("old.hfs").toStdString(),
+                         "[Main]\r\nMine=keep\r\nRefererType=2\r\n[URLS]\r\nUrl0=http://stale/\r\nUrl1=http://stale2/\r\n");
+  form().DownloadList().Append("http://fresh/");
+  for (QRadioButton* r : {form().rbBlank, form().rbAutoSpoof, form().rbConstantRef}) {
+    r->setAutoExclusive(false);
+    r->setChecked(false);
+    r->setAutoExclusive(true);
+  }
+  ChosenFile chosen(path("old.hfs"));
+  form().ToolButton3Click();
+  const QByteArray text = ReadAll(path("old.hfs"));
+  EXPECT_TRUE(text.contains("Mine=keep"));
+  EXPECT_TRUE(text.contains("RefererType=2")) << "no button checked: the old key stays";
+  EXPECT_TRUE(text.contains("Url0=http://fresh/"));
+  EXPECT_FALSE(text.contains("stale"));
+}
+
+TEST_F(ConfigurationTest, ReadingRulesOfTheFormat) {
+  TestServers::WriteFile(path("rules.hfs").toStdString(),
+                         "[Main]\r\nRefererType=3\r\nFileExistsAction=5\r\nBufferSizeRX=0x4000\r\nBufferSizeSend=1000\r\n"
+                         "[Cookies]\r\nCookieField0=a\r\nCookieValue0=1\r\nCookieField1=b\r\n"
+                         "[URLS]\r\nfirst=QUARW://host/x.zip\r\nsecond=http://host/y.zip\r\n");
+  form().seTimeOut->setValue(90);
+  form().ListBox4->addItem(".old");
+  {
+    ChosenFile chosen(path("rules.hfs"));
+    form().ToolButton2Click();
+  }
+  EXPECT_EQ(form().seTimeOut->value(), 25) << "an absent TimeOut gives 25";
+  EXPECT_FALSE(form().rbBlank->isChecked() || form().rbAutoSpoof->isChecked() || form().rbConstantRef->isChecked());
+  EXPECT_EQ(form().FileExistsAction(), 0);
+  EXPECT_EQ(form().Label1->text(), "16384");
+  EXPECT_EQ(form().tbBufferRx->value(), 5);
+  EXPECT_EQ(form().Label26->text(), "2048");
+  EXPECT_EQ(form().tbBufferSend->value(), 2);
+  EXPECT_EQ(form().ListView2->topLevelItemCount(), 1) << "three keys make one pair";
+  EXPECT_EQ(form().DownloadList().Caption(0), "http://host/x.zip");
+  EXPECT_EQ(form().DownloadList().Caption(1), "http://host/y.zip");
+  EXPECT_EQ(form().ListBox4->count(), 0);
+
+  TestServers::WriteFile(path("big.hfs").toStdString(), "[Main]\r\nTimeOut=400\r\n");
+  ChosenFile chosen(path("big.hfs"));
+  form().ToolButton2Click();
+  EXPECT_EQ(form().seTimeOut->value(), 180);
+  EXPECT_EQ(form().DownloadList().Count(), 0) << "opening replaces the lists";
+}
+
+TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
+  setPassword("s3cret-pw");
+  ASSERT_TRUE(form().cbEncrypt->isEnabled());
+  form().cbEncrypt->setChecked(true);
+  fillJob();
+  TestServers::WriteFile(path("job.hfe").toStdString(), std::string(100, '\x9c'));  // an older encrypted file
+  {
+    ChosenFile chosen(path("job.hfe"));
+    auto typing = Answer({{"Edit1", "s3cret-pw"}});
+    form().ToolButton3Click();
+    EXPECT_EQ(chosen.Asked[0].filter, "Encrypted Quarrow File (*.hfe)|*.hfe");
+    EXPECT_EQ(chosen.Asked[0].defaultSuffix, "hfe");
+  }
+  const QByteArray encrypted = ReadAll(path("job.hfe"));
+  EXPECT_FALSE(encrypted.contains("[Main]"));
+  EXPECT_FALSE(encrypted.contains("proxy.local"));
+  EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}))
+      << "no plain or temporary file survives";
+  // The plain text inside is a fresh job, not merged with the old ciphertext.
+  ASSERT_TRUE(MyCryptFunctionsTest::DecryptSettingsFile(path("job.hfe").toStdString(), path("plain").toStdString(),
+                                                        "s3cret-pw"));
+  EXPECT_TRUE(ReadAll(path("plain")).startsWith("[FileTypes]"));
+  QFile::remove(path("plain"));
+
+  // A fresh program opens it with the same password.
+  windows.reset();
+  start();
+  {
+    ChosenFile chosen(path("job.hfe"));
+    auto typing = Answer({{"Edit1", "s3cret-pw"}});
+    form().ToolButton2Click();
+  }
+  expectJob();
+  EXPECT_FALSE(form().cbEncrypt->isChecked()) << "files always say EncryptSettings=0";
+  EXPECT_EQ(windows->Dialogs().Form28->Edit1->text(), "") << "the password box is emptied";
+  EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}));
+
+  // A wrong password loads nothing and leaves nothing behind.
+  GuiTest::ScriptedBoxes boxes;
+  form().DownloadList().Append("http://kept/");
+  {
+    ChosenFile chosen(path("job.hfe"));
+    auto typing = Answer({{"Edit1", "S3cret-pw"}});
+    form().ToolButton2Click();
+  }
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, "Failed to decrypt job.hfe");
+  EXPECT_EQ(form().DownloadList().Count(), 3) << "the lists keep their contents";
+  EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}));
+}
+
+TEST_F(ConfigurationTest, EncryptedSaveRefusesAnotherPassword) {
+  form().cbEncrypt->setChecked(true);  // restored from the store while no password exists
+  GuiTest::ScriptedBoxes boxes;
+  ChosenFile chosen(path("job.hfe"));
+  auto typing = Answer({{"Edit1", "anything"}});
+  form().ToolButton3Click();
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, "That is not your stored password. Not saved");
+  EXPECT_FALSE(QFile::exists(path("job.hfe")));
+}
+
+TEST_F(ConfigurationTest, CapitalHfeIsReadAsPlainText) {
+  setPassword("s3cret-pw");
+  form().cbEncrypt->setChecked(true);
+  form().DownloadList().Append("http://host/a.zip");
+  {
+    ChosenFile chosen(path("job.hfe"));
+    auto typing = Answer({{"Edit1", "s3cret-pw"}});
+    form().ToolButton3Click();
+  }
+  QFile::rename(path("job.hfe"), path("JOB.HFE"));
+  ChosenFile chosen(path("JOB.HFE"));
+  form().ToolButton2Click();
+  EXPECT_EQ(form().DownloadList().Count(), 0);
+  EXPECT_EQ(form().seTimeOut->value(), 25);
+}
+
+TEST_F(ConfigurationTest, SetPasswordChecksInOrder) {
+  GuiTest::ScriptedBoxes boxes;
+  const auto set = [&](const QString& first, const QString& second) {
+    auto typing = Answer({{"Edit1", first}, {"Edit2", second}});
+    form().btnSetInitialPasswordClick();
+  };
+  set("", "filled");
+  set("", "");
+  set("abcd", "abcd");
+  ASSERT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_EQ(boxes.Asked()[0].text, "Passwords don't match!");
+  EXPECT_EQ(boxes.Asked()[1].text, "Password cannot be blank");
+  EXPECT_EQ(boxes.Asked()[2].text, "Password too short. 5-32 chars");
+  EXPECT_FALSE(form().PasswordIsSet());
+  EXPECT_EQ(windows->Dialogs().frmPassword->Edit1->maxLength(), 32);
+  set("abcde", "abcde");
+  EXPECT_EQ(boxes.Asked().size(), 3u);
+  EXPECT_TRUE(form().PasswordIsSet());
+  EXPECT_FALSE(form().btnSetInitialPassword->isEnabled());
+  EXPECT_TRUE(form().btnSetNewPassword->isEnabled());
+  EXPECT_TRUE(form().cbEncrypt->isEnabled());
+  EXPECT_TRUE(form().IsStoredPassword("abcde"));
+  EXPECT_FALSE(form().IsStoredPassword("ABCDE"));
+}
+
+TEST_F(ConfigurationTest, ChangePasswordChecksInOrder) {
+  setPassword("first-pw");
+  GuiTest::ScriptedBoxes boxes;
+  const auto change = [&](const QString& old, const QString& fresh, const QString& confirm) {
+    auto typing = Answer({{"Edit3", old}, {"Edit1", fresh}, {"Edit2", confirm}});
+    form().btnSetNewPasswordClick();
+  };
+  change("first-pw", "", "x");
+  change("wrong", "new-pw-1", "new-pw-2");
+  change("wrong", "new-pw-1", "new-pw-1");
+  change("first-pw", "abc", "abc");
+  const QStringList expected = {"You must fill all boxes, pw not changed",
+                                "New password boxes don't match, pw not changed",
+                                "Old password is incorrect, pw not changed", "Password too short. 5-32 chars"};
+  ASSERT_EQ(boxes.Asked().size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.Asked()[static_cast<std::size_t>(i)].text, expected[i]);
+  EXPECT_TRUE(form().IsStoredPassword("first-pw"));
+  change("first-pw", "second-pw", "second-pw");
+  EXPECT_TRUE(form().IsStoredPassword("second-pw"));
+  EXPECT_EQ(windows->Dialogs().frmChangePassword->Edit3->text(), "") << "the boxes are wiped after a change";
+}
+
+}  // namespace
