@@ -24,11 +24,11 @@
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
 #include "settings/MyCryptFunctionsTest.h"
+#include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 
 namespace {
 
-constexpr const char* kPasswordKey = "Software\\Mirelight\\Quarrow\\Sec";
 constexpr int kShredPasses = 2;
 
 QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

@@ -19,12 +19,11 @@
 #include "app/MessageBoxes.h"
 #include "app/Unit1.h"
 #include "settings/CommaText.h"
+#include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 
 namespace {
 
-constexpr const char* kPreferencesKey = "Software\\Mirelight\\Quarrow";
-constexpr const char* kPasswordKey = "Software\\Mirelight\\Quarrow\\Sec";
 
 QString FromStore(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string ToStore(const QString& text) { return text.toUtf8().toStdString(); }
@@ -37,35 +36,6 @@ class ExtensionItem : public QListWidgetItem {
     const int order = text().compare(other.text(), Qt::CaseInsensitive);
     return order != 0 ? order < 0 : text() < other.text();
   }
-};
-
-// Reads values in order and applies each at once; the first absent or
-// wrongly typed number (or a string of another type) ends the reading.
-class PreferenceReader {
- public:
-  explicit PreferenceReader(const UserStore::Key& key) : Key(key) {}
-
-  bool Text(const char* name, const std::function<void(const QString&)>& apply) {
-    const auto value = Key.ReadString(name);
-    if (!value) return false;
-    apply(FromStore(*value));
-    return true;
-  }
-  bool Number(const char* name, const std::function<void(int)>& apply) {
-    const auto value = Key.ReadInteger(name);
-    if (!value) return false;
-    apply(*value);
-    return true;
-  }
-  bool Flag(const char* name, const std::function<void(bool)>& apply) {
-    const auto value = Key.ReadBool(name);
-    if (!value) return false;
-    apply(*value);
-    return true;
-  }
-
- private:
-  const UserStore::Key& Key;
 };
 
 }  // namespace
@@ -170,88 +140,91 @@ bool TForm1::PasswordIsSet() const {
 std::string TForm1::StoreFile() const { return UserStore::DefaultStoreFile(); }
 
 void TForm1::LoadPreferences() {
-  UserStore::Key key = UserStore::Key::Open(kPreferencesKey, StoreFile());
-  PreferenceReader read(key);
-  // Each value is applied as soon as it is read; the chain stops at the
-  // first value that is absent or of the wrong type.
-  (void)(read.Text("DownloadDir", [this](const QString& v) { Edit2->setText(v); }) &&
-         read.Flag("DoSections", [this](bool v) { cbDoSections->setChecked(v); }) &&
-         read.Number("IfFileAlreadyExists", [this](int v) { SetFileExistsAction(std::clamp(v, -1, 2)); }) &&
-         read.Text("FilesToSaveEdit", [this](const QString& v) { Edit5->setText(v); }) &&
-         read.Flag("FilesToSaveAll", [this](bool v) { CheckBox3->setChecked(v); }) &&
-         read.Flag("EncSav", [this](bool v) { cbEncrypt->setChecked(v); cbEncryptClick(); }) &&
-         read.Flag("FilesToSaveCase", [this](bool v) { CheckBox4->setChecked(v); }) &&
-         read.Text("FilesToSaveTypes", [this](const QString& v) { SetFileTypes(CommaText::Split(ToStore(v))); }) &&
-         read.Number("MaxExpandURL", [this](int v) { seMaxExpand->setValue(v); }) &&
-         read.Flag("DoLog", [this](bool v) { CheckBox1->setChecked(v); }) &&
-         read.Number("HTTPReferer", [this](int v) {
-           (v == 0 ? rbBlank : v == 1 ? rbAutoSpoof : rbConstantRef)->setChecked(true);
-         }) &&
-         read.Text("HTTPRefererConst", [this](const QString& v) { edtConstRef->setText(v); }) &&
-         read.Text("HTTPUserAgent", [this](const QString& v) { cmbUserAgent->setEditText(v); cmbUserAgentChange(); }) &&
-         read.Flag("HTTPThrottle", [this](bool v) { cbThrottle->setChecked(v); }) &&
-         read.Number("HTTPThrottleSpeed", [this](int v) { seThrottleSpeed->setValue(v); cbThrottleClick(); }) &&
-         read.Flag("HTTPAllowCookies", [this](bool v) { cbCookies->setChecked(v); cbCookiesClick(); }) &&
-         read.Flag("HTTPSaveCookies", [this](bool v) { cbSaveCookies->setChecked(v); }) &&
-         read.Flag("HTTPEncryptCookies", [this](bool v) { cbEncryptCookies->setChecked(v); }) &&
-         read.Flag("HTTPAllowRedirects", [this](bool v) { cbAllowRedirects->setChecked(v); }) &&
-         read.Number("HTTPRedirectsMax", [this](int v) { seRedirMax->setValue(v); cbAllowRedirectsClick(); }) &&
-         read.Flag("HTTPProtocol1_1", [this](bool v) {
-           (v ? rbHttpProto11 : rbHttpProto10)->setChecked(true);
-           v ? rbHttpProto11Click() : rbHttpProto10Click();
-         }) &&
-         read.Number("HTTPRxBuffer", [this](int v) { Label1->setText(QString::number(v)); }) &&
-         read.Number("HTTPSendBuffer", [this](int v) { Label26->setText(QString::number(v)); }) &&
-         read.Number("HTTPRxBufferPos", [this](int v) { tbBufferRx->setValue(std::clamp(v, 0, 6)); }) &&
-         read.Number("HTTPSendBufferPos", [this](int v) {
-           tbBufferSend->setValue(std::clamp(v, 0, 6));
-           // The positions decide the sizes, whatever the stored sizes said.
-           tbBufferSendChange();
-           tbBufferRxChange();
-         }) &&
-         read.Flag("HTTPUseProxy", [this](bool v) { cbUseProxy->setChecked(v); }) &&
-         read.Text("HTTPProxyServer", [this](const QString& v) { edtProxyServer->setText(v); }) &&
-         read.Text("HTTPProxyPort", [this](const QString& v) { edtProxyPort->setText(v); cbUseProxyClick(); }) &&
-         read.Number("frmTop", [this](int v) { move(x(), v); }) &&
-         read.Number("frmLeft", [this](int v) { move(v, y()); }) &&
-         read.Number("TimeOut", [this](int v) { seTimeOut->setValue(v); }));
-  key.Close();
+  const StoredPreferences p = ReadStoredPreferences(UserStore::Key::Open(kPreferencesKey, StoreFile()));
+  // Values the reading did not reach hold their first-start defaults, which
+  // are what the controls hold when the window is created.
+  Edit2->setText(FromStore(p.downloadDir));
+  cbDoSections->setChecked(p.doSections);
+  SetFileExistsAction(p.ifFileAlreadyExists);
+  Edit5->setText(FromStore(p.filesToSaveEdit));
+  CheckBox3->setChecked(p.filesToSaveAll);
+  cbEncrypt->setChecked(p.encSav);
+  cbEncryptClick();
+  CheckBox4->setChecked(p.filesToSaveCase);
+  SetFileTypes(p.filesToSaveTypes);
+  seMaxExpand->setValue(p.maxExpandUrl);
+  CheckBox1->setChecked(p.doLog);  // without a log file nothing is written, whatever it says
+  if (p.httpReferer) (*p.httpReferer == 0 ? rbBlank : *p.httpReferer == 1 ? rbAutoSpoof : rbConstantRef)->setChecked(true);
+  edtConstRef->setText(FromStore(p.httpRefererConst));
+  cmbUserAgent->setEditText(FromStore(p.httpUserAgent));
+  cmbUserAgentChange();
+  cbThrottle->setChecked(p.httpThrottle);
+  seThrottleSpeed->setValue(p.httpThrottleSpeed);
+  cbThrottleClick();
+  cbCookies->setChecked(p.httpAllowCookies);
+  cbCookiesClick();
+  cbSaveCookies->setChecked(p.httpSaveCookies);
+  cbEncryptCookies->setChecked(p.httpEncryptCookies);
+  cbAllowRedirects->setChecked(p.httpAllowRedirects);
+  seRedirMax->setValue(p.httpRedirectsMax);
+  cbAllowRedirectsClick();
+  (p.httpProtocol11 ? rbHttpProto11 : rbHttpProto10)->setChecked(true);
+  p.httpProtocol11 ? rbHttpProto11Click() : rbHttpProto10Click();
+  Label1->setText(QString::number(p.httpRxBuffer));
+  Label26->setText(QString::number(p.httpSendBuffer));
+  if (p.valuesRead >= 25) {
+    tbBufferRx->setValue(p.httpRxBufferPos);
+    tbBufferSend->setValue(p.httpSendBufferPos);
+    tbBufferSendChange();
+    tbBufferRxChange();
+  }
+  cbUseProxy->setChecked(p.httpUseProxy);
+  edtProxyServer->setText(FromStore(p.httpProxyServer));
+  edtProxyPort->setText(FromStore(p.httpProxyPort));
+  cbUseProxyClick();
+  // The window still opens centred; the position only travels through the store.
+  if (p.frmTop && p.frmLeft) move(*p.frmLeft, *p.frmTop);
+  seTimeOut->setValue(p.timeOut);
 }
 
 void TForm1::SavePreferences() {
+  StoredPreferences p;
+  p.downloadDir = ToStore(Edit2->text());
+  p.doSections = cbDoSections->isChecked();
+  p.ifFileAlreadyExists = FileExistsAction();
+  p.filesToSaveEdit = ToStore(Edit5->text());
+  p.filesToSaveAll = CheckBox3->isChecked();
+  p.filesToSaveCase = CheckBox4->isChecked();
+  p.filesToSaveTypes = FileTypes();
+  p.encSav = cbEncrypt->isChecked();
+  p.timeOut = seTimeOut->value();
+  p.maxExpandUrl = seMaxExpand->value();
+  p.doLog = CheckBox1->isChecked();
+  p.httpReferer = rbBlank->isChecked()         ? std::optional<int>(0)
+                  : rbAutoSpoof->isChecked()   ? std::optional<int>(1)
+                  : rbConstantRef->isChecked() ? std::optional<int>(2)
+                                               : std::nullopt;
+  p.httpRefererConst = ToStore(edtConstRef->text());
+  p.httpUserAgent = ToStore(cmbUserAgent->currentText());
+  p.httpThrottle = cbThrottle->isChecked();
+  p.httpThrottleSpeed = seThrottleSpeed->value();
+  p.httpAllowCookies = cbCookies->isChecked();
+  p.httpSaveCookies = cbSaveCookies->isChecked();
+  p.httpEncryptCookies = cbEncryptCookies->isChecked();
+  p.httpAllowRedirects = cbAllowRedirects->isChecked();
+  p.httpRedirectsMax = seRedirMax->value();
+  p.httpProtocol11 = rbHttpProto11->isChecked();
+  p.httpRxBuffer = Label1->text().toInt();
+  p.httpSendBuffer = Label26->text().toInt();
+  p.httpRxBufferPos = tbBufferRx->value();
+  p.httpSendBufferPos = tbBufferSend->value();
+  p.httpUseProxy = cbUseProxy->isChecked();
+  p.httpProxyServer = ToStore(edtProxyServer->text());
+  p.httpProxyPort = ToStore(edtProxyPort->text());
+  p.frmTop = y();
+  p.frmLeft = x();
   UserStore::Key key = UserStore::Key::Open(kPreferencesKey, StoreFile());
-  key.WriteString("DownloadDir", ToStore(Edit2->text()));
-  key.WriteBool("DoSections", cbDoSections->isChecked());
-  key.WriteInteger("IfFileAlreadyExists", FileExistsAction());
-  key.WriteString("FilesToSaveEdit", ToStore(Edit5->text()));
-  key.WriteBool("FilesToSaveAll", CheckBox3->isChecked());
-  key.WriteBool("FilesToSaveCase", CheckBox4->isChecked());
-  key.WriteString("FilesToSaveTypes", CommaText::Join(FileTypes()));
-  key.WriteBool("EncSav", cbEncrypt->isChecked());
-  key.WriteInteger("TimeOut", seTimeOut->value());
-  key.WriteInteger("MaxExpandURL", seMaxExpand->value());
-  key.WriteBool("DoLog", CheckBox1->isChecked());
-  if (rbBlank->isChecked() || rbAutoSpoof->isChecked() || rbConstantRef->isChecked())
-    key.WriteInteger("HTTPReferer", rbBlank->isChecked() ? 0 : rbAutoSpoof->isChecked() ? 1 : 2);
-  key.WriteString("HTTPRefererConst", ToStore(edtConstRef->text()));
-  key.WriteString("HTTPUserAgent", ToStore(cmbUserAgent->currentText()));
-  key.WriteBool("HTTPThrottle", cbThrottle->isChecked());
-  key.WriteInteger("HTTPThrottleSpeed", seThrottleSpeed->value());
-  key.WriteBool("HTTPAllowCookies", cbCookies->isChecked());
-  key.WriteBool("HTTPSaveCookies", cbSaveCookies->isChecked());
-  key.WriteBool("HTTPEncryptCookies", cbEncryptCookies->isChecked());
-  key.WriteBool("HTTPAllowRedirects", cbAllowRedirects->isChecked());
-  key.WriteInteger("HTTPRedirectsMax", seRedirMax->value());
-  key.WriteBool("HTTPProtocol1_1", rbHttpProto11->isChecked());
-  key.WriteInteger("HTTPRxBuffer", Label1->text().toInt());
-  key.WriteInteger("HTTPSendBuffer", Label26->text().toInt());
-  key.WriteInteger("HTTPRxBufferPos", tbBufferRx->value());
-  key.WriteInteger("HTTPSendBufferPos", tbBufferSend->value());
-  key.WriteBool("HTTPUseProxy", cbUseProxy->isChecked());
-  key.WriteString("HTTPProxyServer", ToStore(edtProxyServer->text()));
-  key.WriteString("HTTPProxyPort", ToStore(edtProxyPort->text()));
-  key.WriteInteger("frmTop", y());
-  key.WriteInteger("frmLeft", x());
+  WriteStoredPreferences(key, p);
   key.Close();
 }
 
