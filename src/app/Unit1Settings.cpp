@@ -141,50 +141,66 @@ std::string TForm1::StoreFile() const { return UserStore::DefaultStoreFile(); }
 
 void TForm1::LoadPreferences() {
   const StoredPreferences p = ReadStoredPreferences(UserStore::Key::Open(kPreferencesKey, StoreFile()));
-  // Values the reading did not reach hold their first-start defaults, which
-  // are what the controls hold when the window is created.
-  Edit2->setText(FromStore(p.downloadDir));
-  cbDoSections->setChecked(p.doSections);
-  SetFileExistsAction(p.ifFileAlreadyExists);
-  Edit5->setText(FromStore(p.filesToSaveEdit));
-  CheckBox3->setChecked(p.filesToSaveAll);
-  cbEncrypt->setChecked(p.encSav);
-  cbEncryptClick();
-  CheckBox4->setChecked(p.filesToSaveCase);
-  SetFileTypes(p.filesToSaveTypes);
-  seMaxExpand->setValue(p.maxExpandUrl);
-  CheckBox1->setChecked(p.doLog);  // without a log file nothing is written, whatever it says
-  if (p.httpReferer) (*p.httpReferer == 0 ? rbBlank : *p.httpReferer == 1 ? rbAutoSpoof : rbConstantRef)->setChecked(true);
-  edtConstRef->setText(FromStore(p.httpRefererConst));
-  cmbUserAgent->setEditText(FromStore(p.httpUserAgent));
-  cmbUserAgentChange();
-  cbThrottle->setChecked(p.httpThrottle);
-  seThrottleSpeed->setValue(p.httpThrottleSpeed);
-  cbThrottleClick();
-  cbCookies->setChecked(p.httpAllowCookies);
-  cbCookiesClick();
-  cbSaveCookies->setChecked(p.httpSaveCookies);
-  cbEncryptCookies->setChecked(p.httpEncryptCookies);
-  cbAllowRedirects->setChecked(p.httpAllowRedirects);
-  seRedirMax->setValue(p.httpRedirectsMax);
-  cbAllowRedirectsClick();
-  (p.httpProtocol11 ? rbHttpProto11 : rbHttpProto10)->setChecked(true);
-  p.httpProtocol11 ? rbHttpProto11Click() : rbHttpProto10Click();
-  Label1->setText(QString::number(p.httpRxBuffer));
-  Label26->setText(QString::number(p.httpSendBuffer));
-  if (p.valuesRead >= 25) {
-    tbBufferRx->setValue(p.httpRxBufferPos);
+  // Only the values the reading reached are applied; the controls of the
+  // others keep what they hold.
+  const auto read = [&p](int value) { return p.valuesRead >= value; };
+  if (read(1)) Edit2->setText(FromStore(p.downloadDir));
+  if (read(2)) cbDoSections->setChecked(p.doSections);
+  if (read(3)) SetFileExistsAction(p.ifFileAlreadyExists);
+  if (read(4)) Edit5->setText(FromStore(p.filesToSaveEdit));
+  if (read(5)) CheckBox3->setChecked(p.filesToSaveAll);
+  if (read(6)) {
+    cbEncrypt->setChecked(p.encSav);
+    cbEncryptClick();
+  }
+  if (read(7)) CheckBox4->setChecked(p.filesToSaveCase);
+  if (read(8)) SetFileTypes(p.filesToSaveTypes);
+  if (read(9)) seMaxExpand->setValue(p.maxExpandUrl);
+  if (read(10)) CheckBox1->setChecked(p.doLog);  // without a log file nothing is written, whatever it says
+  if (read(11)) (*p.httpReferer == 0 ? rbBlank : *p.httpReferer == 1 ? rbAutoSpoof : rbConstantRef)->setChecked(true);
+  if (read(12)) edtConstRef->setText(FromStore(p.httpRefererConst));
+  if (read(13)) {
+    cmbUserAgent->setEditText(FromStore(p.httpUserAgent));
+    cmbUserAgentChange();
+  }
+  if (read(14)) cbThrottle->setChecked(p.httpThrottle);
+  if (read(15)) {
+    seThrottleSpeed->setValue(p.httpThrottleSpeed);
+    cbThrottleClick();
+  }
+  if (read(16)) {
+    cbCookies->setChecked(p.httpAllowCookies);
+    cbCookiesClick();
+  }
+  if (read(17)) cbSaveCookies->setChecked(p.httpSaveCookies);
+  if (read(18)) cbEncryptCookies->setChecked(p.httpEncryptCookies);
+  if (read(19)) cbAllowRedirects->setChecked(p.httpAllowRedirects);
+  if (read(20)) {
+    seRedirMax->setValue(p.httpRedirectsMax);
+    cbAllowRedirectsClick();
+  }
+  if (read(21)) {
+    (p.httpProtocol11 ? rbHttpProto11 : rbHttpProto10)->setChecked(true);
+    p.httpProtocol11 ? rbHttpProto11Click() : rbHttpProto10Click();
+  }
+  if (read(22)) Label1->setText(QString::number(p.httpRxBuffer));
+  if (read(23)) Label26->setText(QString::number(p.httpSendBuffer));
+  if (read(24)) tbBufferRx->setValue(p.httpRxBufferPos);
+  if (read(25)) {
     tbBufferSend->setValue(p.httpSendBufferPos);
     tbBufferSendChange();
     tbBufferRxChange();
   }
-  cbUseProxy->setChecked(p.httpUseProxy);
-  edtProxyServer->setText(FromStore(p.httpProxyServer));
-  edtProxyPort->setText(FromStore(p.httpProxyPort));
-  cbUseProxyClick();
+  if (read(26)) cbUseProxy->setChecked(p.httpUseProxy);
+  if (read(27)) edtProxyServer->setText(FromStore(p.httpProxyServer));
+  if (read(28)) {
+    edtProxyPort->setText(FromStore(p.httpProxyPort));
+    cbUseProxyClick();
+  }
   // The window still opens centred; the position only travels through the store.
-  if (p.frmTop && p.frmLeft) move(*p.frmLeft, *p.frmTop);
-  seTimeOut->setValue(p.timeOut);
+  if (read(29)) move(x(), *p.frmTop);
+  if (read(30)) move(*p.frmLeft, y());
+  if (read(31)) seTimeOut->setValue(p.timeOut);
 }
 
 void TForm1::SavePreferences() {
