@@ -137,6 +137,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
     TargetFile file(path);
     if (!file.IsOpen()) {
       Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+      Observer.OnFileFinished(url, false);
       continue;
     }
 
@@ -154,6 +155,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
       ok = Client.Get(url, sink);
     }
 
+    Observer.OnFileFinished(url, ok && !Client.Response().aborted);
     if (ok) {
       file.Close();
       if (State.StopRequested) {

@@ -38,4 +38,7 @@ class DownloadObserver {
   virtual void SetSkipEnabled(bool /*enabled*/) {}
   // Lets the front end handle what is pending (Stop and Skip among it).
   virtual void ProcessMessages() {}
+  // After each queued file that was requested or could not be created:
+  // whether it arrived whole with a 2xx status.
+  virtual void OnFileFinished(const std::string& /*url*/, bool /*arrived*/) {}
 };

@@ -16,10 +16,11 @@ namespace {
 // Reads and parses the store file. A file that is not a store file is kept
 // aside under a new name, said once on stderr, and reading goes on as on a
 // first start.
-RegFormat::Document LoadDocument(const std::string& storeFile) {
+RegFormat::Document LoadDocument(const std::string& storeFile, bool readOnly = false) {
   const auto text = SafeFiles::ReadWholeFile(storeFile);
   if (!text) return {};
   if (auto document = RegFormat::Parse(*text)) return std::move(*document);
+  if (readOnly) return {};  // a reader leaves even a damaged file where it is
 
   char stamp[32];
   const std::time_t now = std::time(nullptr);
@@ -52,6 +53,7 @@ struct Key::State {
   KeyPath path;
   bool existed = false;
   bool open = true;
+  bool readOnly = false;
   RegFormat::Section snapshot;
   std::vector<std::pair<std::string, RegFormat::Value>> changes;
 };
@@ -64,13 +66,21 @@ Key::~Key() {
   if (Self && Self->open) Close();
 }
 
-Key Key::Open(const KeyPath& path, const std::string& storeFile) {
+Key Key::Open(const KeyPath& path, const std::string& storeFile) { return OpenKey(path, storeFile, false); }
+
+Key Key::OpenForReading(const KeyPath& path, const std::string& storeFile) { return OpenKey(path, storeFile, true); }
+
+Key Key::OpenKey(const KeyPath& path, const std::string& storeFile, bool readOnly) {
   auto state = std::make_unique<State>();
   state->storeFile = storeFile;
   state->path = path;
+  state->readOnly = readOnly;
   {
-    SafeFiles::FileLock lock(storeFile);
-    const RegFormat::Document document = LoadDocument(storeFile);
+    // Files are replaced whole by a rename, so a reader needs no lock (and
+    // takes none, so that it creates nothing).
+    std::optional<SafeFiles::FileLock> lock;
+    if (!readOnly) lock.emplace(storeFile);
+    const RegFormat::Document document = LoadDocument(storeFile, readOnly);
     if (const RegFormat::Section* section = document.Find(path)) {
       state->existed = true;
       state->snapshot = *section;
@@ -114,7 +124,7 @@ void Key::WriteInteger(const std::string& name, std::int32_t value) {
 bool Key::Close() {
   if (!Self || !Self->open) return true;
   Self->open = false;
-  if (Self->existed && Self->changes.empty()) return true;
+  if (Self->readOnly || (Self->existed && Self->changes.empty())) return true;
   // Apply the changes to the file as it is now, so that values written by
   // another process since the key was opened are kept.
   SafeFiles::FileLock lock(Self->storeFile);

@@ -26,6 +26,8 @@ class Key {
  public:
   // Opens the key, creating it (in the file, at Close) when absent.
   static Key Open(const KeyPath& path, const std::string& storeFile = DefaultStoreFile());
+  // Opens the key to read it only: closing it never writes the store.
+  static Key OpenForReading(const KeyPath& path, const std::string& storeFile = DefaultStoreFile());
   Key(Key&&) noexcept;
   Key& operator=(Key&&) noexcept;
   ~Key();  // closes when still open
@@ -47,6 +49,7 @@ class Key {
 
  private:
   struct State;
+  static Key OpenKey(const KeyPath& path, const std::string& storeFile, bool readOnly);
   explicit Key(std::unique_ptr<State> state);
   std::unique_ptr<State> Self;
 };

@@ -1,0 +1,34 @@
+// The command line of quarrow-batch.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct BatchOptions {
+  enum class Mode { Listed, Images, Links };
+  Mode mode = Mode::Listed;
+  std::optional<std::string> directory;
+  std::vector<std::string> urls;
+  std::optional<std::string> listFile;      // "-" for standard input
+  std::optional<std::string> configFile;
+  std::optional<std::string> passwordFile;
+  std::optional<std::vector<std::string>> types;
+  bool allTypes = false;
+  std::optional<int> ifExists;              // 0 overwrite, 1 ask, 2 skip
+  bool noSections = false;
+  std::optional<std::int64_t> maxExpand;
+  bool noLog = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kBatchUsage;
+extern const char* const kBatchVersion;

@@ -1,0 +1,131 @@
+#include "cli/BatchWindow.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "cli/Terminal.h"
+#include "settings/ProgramPaths.h"
+
+volatile std::sig_atomic_t BatchWindow::InterruptRequested = 0;
+
+BatchWindow::BatchWindow(RunSettings settings, HttpSettings connection, bool interactive, bool showProgress)
+    : Client(*this),
+      Settings(std::move(settings)),
+      Connection(std::move(connection)),
+      Interactive(interactive),
+      ShowProgress(showProgress) {
+  Client.Settings() = Connection;
+}
+
+void BatchWindow::StartLog() {
+  const ActivityLog::StartTime start = ActivityLog::Now();
+  LogOpen = Log.Create(ProgramPaths::ProgramDirectory() + ActivityLog::FileNameFor(start));
+  if (!LogOpen) {
+    std::fprintf(stderr, "quarrow-batch: the activity log cannot be created in %s; going on without it\n",
+                 ProgramPaths::ProgramDirectory().c_str());
+    return;
+  }
+  char stamp[64];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%x %X", std::localtime(&now));
+  Log.Append(std::to_string(start.localSeconds) + " Log started at " + stamp);
+}
+
+bool BatchWindow::AllArrived() const {
+  if (Failures > 0) return false;
+  for (const Row& row : Rows)
+    if (row.items.rfind("Error:", 0) == 0 || row.items == "Expansion Too Large") return false;
+  return true;
+}
+
+std::string BatchWindow::RowCaption(int row) { return Rows.at(static_cast<std::size_t>(row)).caption; }
+std::string BatchWindow::RowItems(int row) { return Rows.at(static_cast<std::size_t>(row)).items; }
+void BatchWindow::SetRowItems(int row, const std::string& value) { Rows.at(static_cast<std::size_t>(row)).items = value; }
+void BatchWindow::SetRowImage(int row, int image) { Rows.at(static_cast<std::size_t>(row)).image = image; }
+void BatchWindow::DeleteRow(int row) {
+  std::fprintf(stderr, "quarrow-batch: skipped (not an http:// URL): %s\n", Rows[static_cast<std::size_t>(row)].caption.c_str());
+  Rows.erase(Rows.begin() + row);
+}
+
+void BatchWindow::SetBusy(bool busy) {
+  if (!busy && Client.Connected()) Client.Disconnect();
+}
+
+void BatchWindow::ShowError(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "quarrow-batch: %s: %s\n", caption.c_str(), text.c_str());
+}
+
+FileExistsAnswer BatchWindow::FileExistsPrompt(const std::string& path) {
+  if (!Interactive) return FileExistsAnswer::Cancel;  // refused before the run starts
+  const auto answer = Terminal::Ask("\n" + path + " already exists. Overwrite it? [y]es, [n]o, [c]ancel the run: ");
+  if (answer && !answer->empty() && (answer->front() == 'y' || answer->front() == 'Y')) return FileExistsAnswer::Yes;
+  if (answer && !answer->empty() && (answer->front() == 'n' || answer->front() == 'N')) return FileExistsAnswer::No;
+  return FileExistsAnswer::Cancel;
+}
+
+void BatchWindow::AddLogLine(const std::string& text) {
+  if (LogOpen) Log.Append(text);
+}
+
+void BatchWindow::SetLabel(RunLabel label, const std::string& text) {
+  if (label == RunLabel::Count) FilePosition = text;
+}
+
+void BatchWindow::OnFileFinished(const std::string& url, bool arrived) {
+  if (arrived) return;
+  ++Failures;
+  if (!ShowProgress) std::fprintf(stderr, "quarrow-batch: failed (%d): %s\n", Client.Response().statusCode, url.c_str());
+}
+
+void BatchWindow::OnWorkBegin(std::int64_t total) {
+  Run.SkipRequested = false;
+  Total = total;
+  Bytes = 0;
+  TransferStart = LastDraw = std::chrono::steady_clock::now();
+}
+
+void BatchWindow::OnWork(std::int64_t bytes) {
+  Bytes = bytes;
+  DrawProgress(false);
+  Pump();
+  if (Run.StopRequested || Run.SkipRequested) Client.Disconnect();
+}
+
+void BatchWindow::OnWorkEnd() { DrawProgress(true); }
+
+void BatchWindow::DrawProgress(bool final) {
+  if (!ShowProgress) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!final && now - LastDraw < std::chrono::milliseconds(100)) return;
+  LastDraw = now;
+  const double seconds = std::chrono::duration<double>(now - TransferStart).count();
+  const double rate = seconds > 0 ? static_cast<double>(Bytes) / seconds / 1024.0 : 0.0;
+  char line[160];
+  if (Total > 0)
+    std::snprintf(line, sizeof line, "\rfile %s  %lld of %lld KB  %.0f KB/s  %lld%%   ", FilePosition.c_str(),
+                  static_cast<long long>(Bytes / 1024), static_cast<long long>(Total / 1024), rate,
+                  static_cast<long long>(std::min(Bytes, Total) * 100 / Total));
+  else
+    std::snprintf(line, sizeof line, "\rfile %s  %lld KB  %.0f KB/s   ", FilePosition.c_str(),
+                  static_cast<long long>(Bytes / 1024), rate);
+  std::fputs(line, stderr);
+}
+
+bool BatchWindow::OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) {
+  // Without a terminal the question cannot be answered: fail at once, as a Cancel.
+  if (!Interactive) return false;
+  std::fprintf(stderr, "\n%s %s requires user authorisation.\n", request.proxy ? "Proxy:" : "URL:", request.target.c_str());
+  const auto name = Terminal::Ask("User: ");
+  if (!name) return false;
+  const auto secret = Terminal::Ask("Password: ", true);
+  if (!secret) return false;
+  user = *name;
+  password = *secret;
+  return true;
+}
+
+void BatchWindow::Pump() {
+  if (!InterruptRequested || Run.StopRequested) return;
+  Run.StopRequested = true;
+  Client.Disconnect();
+}

@@ -1,0 +1,74 @@
+// What quarrow-batch shows in place of the window: rows in memory, the
+// activity log, a progress line on a terminal, questions on the terminal.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "engine/ActivityLog.h"
+#include "engine/DownloadJob.h"
+#include "engine/HttpClient.h"
+
+class BatchWindow : public DownloadObserver, public HttpObserver {
+ public:
+  struct Row {
+    std::string caption, items;
+    int image = 0;
+  };
+
+  BatchWindow(RunSettings settings, HttpSettings connection, bool interactive, bool showProgress);
+
+  // Starts the session's activity log in the program folder.
+  void StartLog();
+  void AddRow(const std::string& url) { Rows.push_back({url, "", 0}); }
+  const std::vector<Row>& Table() const { return Rows; }
+  // True when every requested file arrived and every row was handled.
+  bool AllArrived() const;
+
+  HttpClient Client;
+  RunState Run;
+
+  // Set from the SIGINT handler; read where the window would process events.
+  static volatile std::sig_atomic_t InterruptRequested;
+
+  // DownloadObserver
+  int RowCount() override { return static_cast<int>(Rows.size()); }
+  std::string RowCaption(int row) override;
+  std::string RowItems(int row) override;
+  void SetRowItems(int row, const std::string& value) override;
+  void SetRowImage(int row, int image) override;
+  void DeleteRow(int row) override;
+  RunSettings CurrentSettings() override { return Settings; }
+  void ApplyConnectionSettings() override { Client.Settings() = Connection; }
+  void SetBusy(bool busy) override;
+  void ShowError(const std::string& caption, const std::string& text) override;
+  FileExistsAnswer FileExistsPrompt(const std::string& path) override;
+  void AddLogLine(const std::string& text) override;
+  void SetLabel(RunLabel label, const std::string& text) override;
+  void ProcessMessages() override { Pump(); }
+  void OnFileFinished(const std::string& url, bool arrived) override;
+
+  // HttpObserver
+  void OnWorkBegin(std::int64_t total) override;
+  void OnWork(std::int64_t bytes) override;
+  void OnWorkEnd() override;
+  bool OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) override;
+  void Pump() override;
+
+ private:
+  void DrawProgress(bool final);
+
+  RunSettings Settings;
+  HttpSettings Connection;
+  bool Interactive;
+  bool ShowProgress;
+  std::vector<Row> Rows;
+  ActivityLog Log;
+  bool LogOpen = false;
+  int Failures = 0;
+  std::string FilePosition = "-";
+  std::int64_t Total = 0, Bytes = 0;
+  std::chrono::steady_clock::time_point TransferStart, LastDraw;
+};

@@ -1,0 +1,219 @@
+// quarrow-batch: the download modes of Quarrow without a display, for
+// scripts, servers and cron. Settings come from the user's stored
+// preferences (read, never written), then a configuration file, then the
+// command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/BatchOptions.h"
+#include "cli/BatchWindow.h"
+#include "cli/Terminal.h"
+#include "engine/ConnectionSettings.h"
+#include "settings/ConfigurationFile.h"
+#include "settings/IniFile.h"
+#include "settings/MyCryptFunctionsTest.h"
+#include "settings/StoredPreferences.h"
+#include "settings/TextLines.h"
+#include "settings/UserStore.h"
+#include "text/TextBasics.h"
+#include "text/UrlFunctions.h"
+
+namespace {
+
+constexpr int kAllArrived = 0, kSomeFailed = 1, kUsage = 2;
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "quarrow-batch: %s\n", message.c_str());
+  return kUsage;
+}
+
+extern "C" void OnInterrupt(int) {
+  if (BatchWindow::InterruptRequested) ::_exit(130);  // a second Ctrl+C ends at once
+  BatchWindow::InterruptRequested = 1;
+}
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  if (path == "-") {
+    std::stringstream text;
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// The rules of the "Add List of URLS" dialog: comments and empty lines are
+// skipped, invalid lines reported and skipped.
+std::vector<std::string> UrlsOfList(const std::string& text, const std::string& source) {
+  std::vector<std::string> urls;
+  int number = 0;
+  for (const std::string& line : TextLines::Split(text)) {
+    ++number;
+    if (line.empty() || line.rfind(";", 0) == 0 || line.rfind("//", 0) == 0) continue;
+    if (!UrlFunctions::IsValidAbsoluteUrl(line)) {
+      std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute http:// URL, skipped: %s\n", source.c_str(),
+                   number, line.substr(0, 90).c_str());
+      continue;
+    }
+    urls.push_back(line);
+  }
+  return urls;
+}
+
+std::optional<ConfigurationValues> ReadConfiguration(const std::string& file, const std::optional<std::string>& passwordFile,
+                                                     std::string& error) {
+  if (::access(file.c_str(), R_OK) != 0) {
+    error = "cannot read the configuration file " + file;
+    return std::nullopt;
+  }
+  const bool encrypted = file.size() > 4 && file.compare(file.size() - 4, 4, ".hfe") == 0;
+  if (!encrypted) return LoadConfiguration(IniFile(file));
+
+  std::optional<std::string> password;
+  if (passwordFile) {
+    const auto text = ReadAll(*passwordFile);
+    if (!text) {
+      error = "cannot read the password file " + *passwordFile;
+      return std::nullopt;
+    }
+    const auto lines = TextLines::Split(*text);
+    password = lines.empty() ? std::string() : lines.front();
+  } else if (Terminal::InputIsTerminal()) {
+    password = Terminal::Ask("Password for " + file + ": ", true);
+  }
+  if (!password) {
+    error = file + " is encrypted: give its password with --password-file, or run on a terminal";
+    return std::nullopt;
+  }
+  // The plain text lives only in a private temporary file, shredded at once.
+  char temporary[] = "/tmp/quarrow-batch-XXXXXX";
+  const int fd = ::mkstemp(temporary);
+  if (fd < 0) {
+    error = "cannot create a temporary file";
+    return std::nullopt;
+  }
+  ::close(fd);
+  std::optional<ConfigurationValues> values;
+  if (MyCryptFunctionsTest::DecryptSettingsFile(file, temporary, *password))
+    values = LoadConfiguration(IniFile(temporary));
+  else
+    error = "failed to decrypt " + file;
+  MyCryptFunctionsTest::ShredFile(temporary, 2);
+  return values;
+}
+
+void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSettings& http, std::vector<std::string>& urls) {
+  run.allFileTypes = c.allFileTypes;
+  run.caseSensitiveTypes = c.caseSensitive;
+  run.fileTypes = c.fileTypes;
+  http.readTimeoutMs = std::clamp(c.timeOut, 0, 180) * 1000;
+  const int referer = c.refererType.value_or(0);
+  run.referer = referer == 1 ? RefererMode::AutoSpoof : referer == 2 ? RefererMode::Constant : RefererMode::Blank;
+  run.constantReferer = c.referer;
+  http.userAgent = c.userAgent;
+  http.recvBufferSize = BufferPositionOf(c.bufferSizeRx) >= 0 ? c.bufferSizeRx : 16384;
+  http.sendBufferSize = BufferPositionOf(c.bufferSizeSend) >= 0 ? c.bufferSizeSend : 2048;
+  run.expandSections = c.doSections;
+  if (c.useProxy) {
+    http.proxyServer = c.proxyServer;
+    int port = 0;
+    http.proxyPort = std::from_chars(c.proxyPort.data(), c.proxyPort.data() + c.proxyPort.size(), port).ec == std::errc()
+                         ? port
+                         : 8080;
+  } else {
+    http.proxyServer.clear();
+  }
+  run.fileExistsAction = c.fileExistsAction < 0 || c.fileExistsAction > 2 ? 0 : c.fileExistsAction;
+  urls.insert(urls.end(), c.urls.begin(), c.urls.end());
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "quarrow-batch: %s\n%s", error->message.c_str(), kBatchUsage);
+    return kUsage;
+  }
+  const BatchOptions& options = std::get<BatchOptions>(parsed);
+  if (options.help) {
+    std::fputs(kBatchUsage, stdout);
+    return kAllArrived;
+  }
+  if (options.version) {
+    std::puts(kBatchVersion);
+    return kAllArrived;
+  }
+
+  const StoredPreferences preferences = ReadStoredPreferences(UserStore::Key::OpenForReading(kPreferencesKey));
+  RunSettings run = RunSettingsFor(preferences);
+  HttpSettings http = ConnectionSettingsFor(preferences);
+
+  std::vector<std::string> urls;
+  for (const std::string& url : options.urls) {
+    if (!UrlFunctions::IsValidAbsoluteUrl(url)) return Refuse("not a valid absolute http:// URL: " + url);
+    urls.push_back(url);
+  }
+  if (options.configFile) {
+    std::string error;
+    const auto configuration = ReadConfiguration(*options.configFile, options.passwordFile, error);
+    if (!configuration) return Refuse(error);
+    ApplyConfiguration(*configuration, run, http, urls);
+  }
+  if (options.listFile) {
+    const auto text = ReadAll(*options.listFile);
+    if (!text) return Refuse("cannot read the list file " + *options.listFile);
+    const auto listed = UrlsOfList(*text, *options.listFile == "-" ? "standard input" : *options.listFile);
+    urls.insert(urls.end(), listed.begin(), listed.end());
+  }
+  if (options.directory) run.downloadDirectory = *options.directory;
+  if (options.types) run.fileTypes = *options.types;
+  if (options.allTypes) run.allFileTypes = true;
+  if (options.ifExists) run.fileExistsAction = *options.ifExists;
+  if (options.noSections) run.expandSections = false;
+  if (options.maxExpand) run.maxExpand = *options.maxExpand;
+
+  if (urls.empty()) return Refuse("no URLs to work on (give them as arguments, with --list or --config)");
+  if (!IsDirectory(run.downloadDirectory))
+    return Refuse("the download directory \"" + run.downloadDirectory + "\" does not exist (choose one with --dir)");
+  const bool interactive = Terminal::InputIsTerminal() && options.listFile != std::optional<std::string>("-");
+  if (run.fileExistsAction != 0 && run.fileExistsAction != 2 && !interactive)
+    return Refuse("asking what to do with existing files needs a terminal; use --if-exists overwrite or skip");
+
+  BatchWindow window(run, http, interactive, Terminal::OutputIsTerminal());
+  if (!options.noLog && preferences.doLog) window.StartLog();
+  for (const std::string& url : urls) window.AddRow(url);
+
+  std::signal(SIGINT, OnInterrupt);
+  DownloadJob job(window.Client, window, window.Run);
+  switch (options.mode) {
+    case BatchOptions::Mode::Listed: job.DownloadListedFiles(); break;
+    case BatchOptions::Mode::Images: job.DownloadEmbeddedImages(); break;
+    case BatchOptions::Mode::Links: job.DownloadHyperlinkedFiles(); break;
+  }
+
+  if (Terminal::OutputIsTerminal()) {
+    std::fprintf(stderr, "\n");
+    for (const auto& row : window.Table()) std::fprintf(stderr, "%-60s  %s\n", row.caption.c_str(), row.items.c_str());
+  }
+  if (BatchWindow::InterruptRequested) return kSomeFailed;
+  return window.AllArrived() ? kAllArrived : kSomeFailed;
+}

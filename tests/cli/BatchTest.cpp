@@ -1,0 +1,185 @@
+// quarrow-batch as a script would run it: real downloads from nginx, its
+// exit statuses, lists, configuration files, credentials and Ctrl+C.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TestServers.h"
+#include "settings/MyCryptFunctionsTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string errors;
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web = new TestServers::Nginx;
+    TestServers::WriteFile(web->DocumentRoot() + "/site/page.html",
+                           "<a href=\"one.zip\">1</a><a href=\"two.rar\">2</a><img src=\"pic.gif\">");
+    for (const char* name : {"/site/one.zip", "/site/two.rar", "/site/pic.gif"})
+      TestServers::WriteFile(web->DocumentRoot() + name, name);
+    TestServers::WriteFile(web->DocumentRoot() + "/files/slow.bin", std::string(2 << 20, 's'));
+  }
+  static void TearDownTestSuite() {
+    delete web;
+    web = nullptr;
+  }
+
+  // Runs quarrow-batch with a private store and program folder; `input`
+  // becomes its standard input (never a terminal here).
+  Outcome Run(std::vector<std::string> arguments, const std::string& input = "",
+              const std::function<void(pid_t)>& whileRunning = {}) {
+    const std::string errorsFile = home.Path() + "/stderr.txt";
+    const std::string inputFile = home.Path() + "/stdin.txt";
+    TestServers::WriteFile(inputFile, input);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+      ::setenv("QUARROW_PROGRAM_DIR", (home.Path() + "/program").c_str(), 1);
+      const int in = ::open(inputFile.c_str(), O_RDONLY);
+      const int err = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(in, 0);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(QUARROW_BATCH)};
+      for (auto& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(QUARROW_BATCH, argv.data());
+      std::_Exit(127);
+    }
+    if (whileRunning) whileRunning(child);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream errors(errorsFile);
+    std::stringstream text;
+    text << errors.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+  }
+
+  void SetUp() override {
+    fs::create_directories(home.Path() + "/program");
+    dir = downloads.Path();
+  }
+  fs::path hostDir() { return fs::path(dir) / ("127.0.0.1_" + std::to_string(web->Port())); }
+
+  static TestServers::Nginx* web;
+  TestServers::TempDir home, downloads;
+  std::string dir;
+};
+TestServers::Nginx* BatchTest::web = nullptr;
+
+TEST_F(BatchTest, ListedFilesArriveAndTheStoreIsNeverWritten) {
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", web->Url("/files/a.txt"), web->Url("/files/page.html")});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt"));
+  EXPECT_TRUE(fs::exists(hostDir() / "files/page.html"));
+  EXPECT_FALSE(fs::exists(home.Path() + "/config")) << "the CLI reads the store and never writes it";
+  int logs = 0;
+  for (const auto& entry : fs::directory_iterator(home.Path() + "/program")) logs += entry.path().filename().string().rfind("log_", 0) == 0;
+  EXPECT_EQ(logs, 1) << "the same activity log as the program";
+}
+
+TEST_F(BatchTest, ExitStatusesAndClearMessages) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--dir", dir, "--if-exists", "skip", web->Url("/status/404")}, 1, ""},
+      {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--dir", dir, "--if-exists", "skip", "https://127.0.0.1/x"}, 2, "not a valid absolute http:// URL"},
+      {{"--dir", dir + "/missing", "--if-exists", "skip", web->Url("/files/a.txt")}, 2, "does not exist"},
+      {{"--dir", dir, "--list", dir + "/no-such-list"}, 2, "cannot read the list file"},
+      {{"--dir", dir, "--config", dir + "/no-such.hfs"}, 2, "cannot read the configuration file"},
+      {{"--dir", dir, web->Url("/files/a.txt")}, 2, "needs a terminal"},  // the stored choice is "ask"
+      {{"--dir", dir, "--if-exists", "ask", web->Url("/files/a.txt")}, 2, "needs a terminal"},
+      {{"--mode", "sideways"}, 2, "--mode needs"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+  }
+}
+
+TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {
+  const std::string list = "; a comment\n// another\n\n" + web->Url("/files/a.txt") + "\n host/with space\n" +
+                           web->Url("/files/page.html") + "\n";
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--list", "-"}, list);
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("standard input:5: not a valid absolute http:// URL"), std::string::npos) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "files/page.html"));
+}
+
+TEST_F(BatchTest, PageModes) {
+  Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--mode", "links", "--types", "zip", web->Url("/site/page.html")});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "site/one.zip"));
+  EXPECT_FALSE(fs::exists(hostDir() / "site/two.rar"));
+  outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--mode", "images", "--no-log", web->Url("/site/page.html")});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "site/pic.gif"));
+  outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--mode", "links", web->Url("/files/a.txt")});
+  EXPECT_EQ(outcome.status, 1) << "a page of the wrong type is a failure";
+}
+
+TEST_F(BatchTest, ConfigurationFilesPlainAndEncrypted) {
+  const std::string plain = home.Path() + "/job.hfs";
+  TestServers::WriteFile(plain, "[Main]\r\nFileExistsAction=0\r\n[URLS]\r\nUrl0=" + web->Url("/files/a.txt") + "\r\n");
+  Outcome outcome = Run({"--dir", dir, "--config", plain});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt"));
+
+  const std::string encrypted = home.Path() + "/job.hfe";
+  ASSERT_TRUE(MyCryptFunctionsTest::EncryptSettingsFile(plain, encrypted, "job-password"));
+  TestServers::WriteFile(home.Path() + "/pw", "job-password\n");
+  TestServers::WriteFile(home.Path() + "/bad", "wrong\n");
+  outcome = Run({"--dir", dir, "--config", encrypted, "--password-file", home.Path() + "/pw"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  outcome = Run({"--dir", dir, "--config", encrypted, "--password-file", home.Path() + "/bad"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.errors.find("failed to decrypt"), std::string::npos);
+  outcome = Run({"--dir", dir, "--config", encrypted});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.errors.find("--password-file"), std::string::npos) << "never waits for a password it cannot get";
+}
+
+TEST_F(BatchTest, CredentialsWithoutATerminalFailAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", web->Url("/auth/secret.txt")});
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const std::string withLogin = "http://" + std::string(TestServers::Nginx::kUser) + ":" + TestServers::Nginx::kPassword +
+                                "@127.0.0.1:" + std::to_string(web->Port()) + "/auth/secret.txt";
+  EXPECT_EQ(Run({"--dir", dir, "--if-exists", "overwrite", withLogin}).status, 0);
+}
+
+TEST_F(BatchTest, InterruptStopsTheRun) {
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", web->Url("/slow/slow.bin"), web->Url("/files/a.txt")}, "",
+                              [](pid_t child) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                                ::kill(child, SIGINT);
+                              });
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin"), std::uintmax_t{2} << 20) << "the partial file stays";
+  EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
+}
+
+}  // namespace
