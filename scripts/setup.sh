@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libcurl4-openssl-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nginx-light tinyproxy
+  nginx-light tinyproxy curl wget time
   xvfb xauth
   python3 python3-pycryptodome
 )

@@ -4,9 +4,8 @@
 
 #include <cerrno>
 
-FileSink::FileSink(int fd, std::size_t bufferSize) : Descriptor(fd), Capacity(bufferSize) {
-  Buffer.reserve(Capacity);
-}
+// The buffer grows as data comes, so that a small file costs a small buffer.
+FileSink::FileSink(int fd, std::size_t bufferSize) : Descriptor(fd), Capacity(bufferSize) {}
 
 bool FileSink::Write(const char* data, std::size_t size) {
   if (Failed) return false;
