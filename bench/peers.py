@@ -84,6 +84,20 @@ http {
     raise SystemExit("nginx did not start")
 
 
+def settle(drop_cache):
+    """Writes back dirty pages (and, after a large file, drops the page cache
+    where allowed), so that one run's writes do not bill the next run's
+    system time."""
+    os.sync()
+    if not drop_cache:
+        return
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("1\n")
+    except OSError:
+        pass
+
+
 def measure(command, cwd, env):
     """Wall seconds, CPU seconds and peak RSS (KiB) of one run.
 
@@ -138,6 +152,9 @@ def main():
             "wget": ["wget", "-q", "-p", url + "/images.html"],
         }),
     ]
+    only = os.environ.get("CASES")  # e.g. CASES=1,2 runs the first two cases
+    if only:
+        cases = [case for number, case in enumerate(cases, 1) if str(number) in only.split(",")]
     results = []
     try:
         for name, tools in cases:
@@ -147,6 +164,7 @@ def main():
                     target = os.path.join(base, "out")
                     shutil.rmtree(target, ignore_errors=True)
                     os.makedirs(target)
+                    settle(name.startswith("1 file"))
                     samples[tool].append(measure(command, target, env))
             shutil.rmtree(os.path.join(base, "out"), ignore_errors=True)
             medians = {tool: tuple(statistics.median(s[i] for s in runs) for i in range(3))

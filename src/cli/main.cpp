@@ -21,6 +21,7 @@
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
 #include "settings/MyCryptFunctionsTest.h"
+#include "settings/SafeFiles.h"
 #include "settings/StoredPreferences.h"
 #include "settings/TextLines.h"
 #include "settings/UserStore.h"
@@ -47,12 +48,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
     text << std::cin.rdbuf();
     return text.str();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  return SafeFiles::ReadWholeFile(path);
 }
 
 // The rules of the "Add List of URLS" dialog: comments and empty lines are

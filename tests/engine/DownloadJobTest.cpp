@@ -15,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Read(const fs::path& path) { return TestServers::ReadFile(path.string()); }
 
 // Every regular file below a folder, relative to it, sorted.
 std::vector<std::string> FilesBelow(const fs::path& root) {

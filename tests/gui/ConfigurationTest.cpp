@@ -22,11 +22,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Answers the file dialogs with one name and records what they asked.
 class ChosenFile {
  public:
@@ -48,17 +43,12 @@ GuiTest::ModalWatcher Answer(std::vector<std::pair<const char*, QString>> boxes,
   });
 }
 
-class ConfigurationTest : public ::testing::Test {
+class ConfigurationTest : public GuiTest::WindowTest {
  protected:
   void SetUp() override {
-    GuiTest::ResetSandbox();
+    WindowTest::SetUp();
     start();
   }
-  void start() {
-    windows = std::make_unique<QuarrowWindows>();
-    form().show();
-  }
-  TForm1& form() { return windows->Form1(); }
   QString path(const QString& name) { return QString::fromStdString(folder.Path()) + "/" + name; }
   void fillJob() {
     form().Edit5->setText(".rar");
@@ -108,7 +98,6 @@ class ConfigurationTest : public ::testing::Test {
   }
 
   TestServers::TempDir folder;
-  std::unique_ptr<QuarrowWindows> windows;
 };
 
 TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
@@ -121,7 +110,7 @@ TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
     EXPECT_EQ(chosen.Asked[0].filter, "Quarrow File (*.hfs)|*.hfs");
     EXPECT_EQ(chosen.Asked[0].defaultSuffix, "hfs");
   }
-  const QByteArray text = ReadAll(path("job.hfs"));
+  const QByteArray text = GuiTest::ReadAll(path("job.hfs"));
   EXPECT_TRUE(text.startsWith("[FileTypes]\r\nEdit=.rar\r\nAllFiles=0\r\nCaseSensitive=1\r\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("[TypeList]\r\nType0=.arj\r\nType1=.zip\r\n"));
   EXPECT_TRUE(text.contains("[Main]\r\nTimeOut=77\r\nRefererType=1\r\nReferer=http://ref/\r\nUserAgent=Agent/3\r\n"
@@ -151,7 +140,7 @@ TEST_F(ConfigurationTest, SavingOverAFileKeepsForeignKeysAndReplacesLists) {
   }
   ChosenFile chosen(path("old.hfs"));
   form().ToolButton3Click();
-  const QByteArray text = ReadAll(path("old.hfs"));
+  const QByteArray text = GuiTest::ReadAll(path("old.hfs"));
   EXPECT_TRUE(text.contains("Mine=keep"));
   EXPECT_TRUE(text.contains("RefererType=2")) << "no button checked: the old key stays";
   EXPECT_TRUE(text.contains("Url0=http://fresh/"));
@@ -201,7 +190,7 @@ TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
     EXPECT_EQ(chosen.Asked[0].filter, "Encrypted Quarrow File (*.hfe)|*.hfe");
     EXPECT_EQ(chosen.Asked[0].defaultSuffix, "hfe");
   }
-  const QByteArray encrypted = ReadAll(path("job.hfe"));
+  const QByteArray encrypted = GuiTest::ReadAll(path("job.hfe"));
   EXPECT_FALSE(encrypted.contains("[Main]"));
   EXPECT_FALSE(encrypted.contains("proxy.local"));
   EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}))
@@ -209,7 +198,7 @@ TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
   // The plain text inside is a fresh job, not merged with the old ciphertext.
   ASSERT_TRUE(MyCryptFunctionsTest::DecryptSettingsFile(path("job.hfe").toStdString(), path("plain").toStdString(),
                                                         "s3cret-pw"));
-  EXPECT_TRUE(ReadAll(path("plain")).startsWith("[FileTypes]"));
+  EXPECT_TRUE(GuiTest::ReadAll(path("plain")).startsWith("[FileTypes]"));
   QFile::remove(path("plain"));
 
   // A fresh program opens it with the same password.

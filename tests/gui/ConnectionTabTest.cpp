@@ -26,24 +26,10 @@ namespace {
 
 QString ProgramDir() { return GuiTest::SandboxDir() + "/program"; }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-class ConnectionTabTest : public ::testing::Test {
+class ConnectionTabTest : public GuiTest::WindowTest {
  protected:
-  void SetUp() override { GuiTest::ResetSandbox(); }
-  void start() {
-    windows = std::make_unique<QuarrowWindows>();
-    form().show();
-  }
-  void stop() { windows.reset(); }
-  TForm1& form() { return windows->Form1(); }
   HttpSettings& client() { return form().IdHTTP1->Settings(); }
   QString logPath() { return ProgramDir() + "/" + QString::fromStdString(form().LogFileName); }
-
-  std::unique_ptr<QuarrowWindows> windows;
 };
 
 TEST_F(ConnectionTabTest, ControlsReachTheClientAtOnceAndBeforeEachRun) {
@@ -103,7 +89,7 @@ TEST_F(ConnectionTabTest, ProxyBoxesAndTheirRules) {
 
 TEST_F(ConnectionTabTest, UserAgentListFileAndButtons) {
   start();
-  EXPECT_EQ(ReadAll(ProgramDir() + "/useragents.txt"), "\r\n") << "created from the designed list at first show";
+  EXPECT_EQ(GuiTest::ReadAll(ProgramDir() + "/useragents.txt"), "\r\n") << "created from the designed list at first show";
   const auto choices = [&] { return form().UserAgentChoices(); };
   form().cmbUserAgent->setEditText("zeta/1");
   form().BitBtn3Click();
@@ -117,7 +103,7 @@ TEST_F(ConnectionTabTest, UserAgentListFileAndButtons) {
   form().BitBtn4Click();
   EXPECT_EQ(choices(), QStringList({"", "Alpha/2"}));
   stop();
-  EXPECT_EQ(ReadAll(ProgramDir() + "/useragents.txt"), "\r\nAlpha/2\r\n");
+  EXPECT_EQ(GuiTest::ReadAll(ProgramDir() + "/useragents.txt"), "\r\nAlpha/2\r\n");
 
   // An existing file is read at first show, sorted without regard to case,
   // with CR LF, CR or LF ending its lines.
@@ -145,7 +131,7 @@ TEST_F(ConnectionTabTest, TheLogFileItsLinesAndItsEnd) {
   const QString path = logPath();
   EXPECT_TRUE(QRegularExpression("^log_\\d+_\\d{1,3}\\.txt$").match(QString::fromStdString(form().LogFileName)).hasMatch())
       << form().LogFileName;
-  const QByteArray first = ReadAll(path);
+  const QByteArray first = GuiTest::ReadAll(path);
   EXPECT_TRUE(QRegularExpression("^\\d+ Log started at .+\r\n$").match(QString::fromUtf8(first)).hasMatch()) << first.toStdString();
   EXPECT_TRUE(first.startsWith(QByteArray::fromStdString(form().LogFileName.substr(4, form().LogFileName.find('_', 4) - 4))))
       << "the first line carries the same seconds as the name";
@@ -154,19 +140,19 @@ TEST_F(ConnectionTabTest, TheLogFileItsLinesAndItsEnd) {
   form().AddLogLine("not written");
   form().CheckBox1->setChecked(true);
   form().AddLogLine("Getting http://host/a.zip TO /dl/host/a.zip");
-  EXPECT_TRUE(ReadAll(path).endsWith("\r\nGetting http://host/a.zip TO /dl/host/a.zip\r\n"));
-  EXPECT_FALSE(ReadAll(path).contains("not written"));
+  EXPECT_TRUE(GuiTest::ReadAll(path).endsWith("\r\nGetting http://host/a.zip TO /dl/host/a.zip\r\n"));
+  EXPECT_FALSE(GuiTest::ReadAll(path).contains("not written"));
 
   GuiTest::ScriptedBoxes boxes;
   boxes.Answer(MessageBoxes::No);
   form().btnclearLog->click();
-  EXPECT_TRUE(ReadAll(path).contains("Getting"));
+  EXPECT_TRUE(GuiTest::ReadAll(path).contains("Getting"));
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Clear Log");
   EXPECT_EQ(boxes.Asked()[0].text, "Are you sure you want to clear the log.");
   boxes.Answer(MessageBoxes::Yes);
   form().btnclearLog->click();
-  EXPECT_EQ(ReadAll(path), "") << "cleared, without a new first line";
+  EXPECT_EQ(GuiTest::ReadAll(path), "") << "cleared, without a new first line";
   EXPECT_TRUE(form().btnclearLog->isEnabled());
   stop();
   EXPECT_FALSE(QFile::exists(path)) << "a log under 55 bytes is deleted at exit";

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +72,16 @@ ModalWatcher::ModalWatcher(std::function<void(QWidget* dialog)> action) {
 }
 
 ModalWatcher::~ModalWatcher() { Poll.stop(); }
+
+void WindowTest::start() {
+  windows = std::make_unique<QuarrowWindows>();
+  form().show();
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 void RunUntilIdle() {
   QEventLoop loop;

@@ -9,6 +9,11 @@
 #include <ostream>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Application.h"
 #include "app/MessageBoxes.h"
 
 namespace GuiTest {
@@ -53,6 +58,21 @@ class ModalWatcher {
 // Lets the event loop run until its queue is empty and it waits, so that
 // the idle handlers run.
 void RunUntilIdle();
+
+// A fixture that starts the program's windows on a fresh sandbox: shown,
+// so that the first-show step runs.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSandbox(); }
+  void start();
+  void stop() { windows.reset(); }
+  TForm1& form() { return windows->Form1(); }
+
+  std::unique_ptr<QuarrowWindows> windows;
+};
+
+// The whole file, or "<missing>".
+QByteArray ReadAll(const QString& path);
 
 }  // namespace GuiTest
 

@@ -27,18 +27,9 @@ QStringList ListEntries(const QListWidget* list) {
   return entries;
 }
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public GuiTest::WindowTest {
  protected:
-  void SetUp() override { GuiTest::ResetSandbox(); }
 
-  // Starts the program's windows on the store as it is; shown, so that the
-  // first-show step runs.
-  void start() {
-    windows = std::make_unique<QuarrowWindows>();
-    form().show();
-  }
-  void stop() { windows.reset(); }
-  TForm1& form() { return windows->Form1(); }
 
   // A complete store as a previous exit leaves it, with changes applied.
   void storeAll(const std::function<void(UserStore::Key&)>& change = {}, bool withTimeOut = true) {
@@ -93,8 +84,6 @@ class PreferencesTest : public ::testing::Test {
     EXPECT_FALSE(form().cbUseProxy->isChecked());
     EXPECT_TRUE(ListEntries(form().ListBox4).isEmpty());
   }
-
-  std::unique_ptr<QuarrowWindows> windows;
 };
 
 TEST_F(PreferencesTest, FirstStartShowsDefaultsAndExitStoresAll31Values) {

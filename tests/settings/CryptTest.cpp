@@ -18,12 +18,7 @@ using namespace MyCryptFunctionsTest;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using TestServers::ReadFile;
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -44,7 +39,7 @@ class CryptTest : public ::testing::Test {
     const std::string command = "/usr/bin/python3 " QUARROW_SOURCE_DIR "/tests/settings/blowfish_reference.py " +
                                 Hex(password) + " '" + plainPath + "' '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return Read(out);
+    return ReadFile(out);
   }
   TestServers::TempDir folder;
 };
@@ -62,13 +57,13 @@ TEST_F(CryptTest, ByteForByteWithAnIndependentImplementation) {
       TestServers::WriteFile(plainPath, plain);
       const std::string encrypted = file("enc-" + std::to_string(length));
       ASSERT_TRUE(EncryptSettingsFile(plainPath, encrypted, password));
-      const std::string bytes = Read(encrypted);
+      const std::string bytes = ReadFile(encrypted);
       EXPECT_EQ(bytes.size(), 32 + length);
       EXPECT_EQ(bytes, Reference(password, plainPath)) << "length " << length << ", password " << password;
 
       const std::string back = file("dec-" + std::to_string(length));
       ASSERT_TRUE(DecryptSettingsFile(encrypted, back, password));
-      EXPECT_EQ(Read(back), plain);
+      EXPECT_EQ(ReadFile(back), plain);
     }
   }
 }
@@ -77,7 +72,7 @@ TEST_F(CryptTest, WrongPasswordShortFilesAndMissingFiles) {
   TestServers::WriteFile(file("plain"), "[Main]\nTimeOut=30\n");
   ASSERT_TRUE(EncryptSettingsFile(file("plain"), file("enc"), "right-one"));
   EXPECT_FALSE(DecryptSettingsFile(file("enc"), file("out"), "Right-one"));
-  EXPECT_EQ(Read(file("out")), "") << "nothing decrypted is written";
+  EXPECT_EQ(ReadFile(file("out")), "") << "nothing decrypted is written";
 
   TestServers::WriteFile(file("short"), std::string(31, 'x'));
   EXPECT_FALSE(DecryptSettingsFile(file("short"), file("out2"), "right-one")) << "no crash, a plain failure";
@@ -88,9 +83,9 @@ TEST_F(CryptTest, WrongPasswordShortFilesAndMissingFiles) {
 
   // Same text and password: the same file. Another password: another check block.
   ASSERT_TRUE(EncryptSettingsFile(file("plain"), file("enc2"), "right-one"));
-  EXPECT_EQ(Read(file("enc")), Read(file("enc2")));
+  EXPECT_EQ(ReadFile(file("enc")), ReadFile(file("enc2")));
   ASSERT_TRUE(EncryptSettingsFile(file("plain"), file("enc3"), "other-one"));
-  EXPECT_NE(Read(file("enc")).substr(0, 32), Read(file("enc3")).substr(0, 32));
+  EXPECT_NE(ReadFile(file("enc")).substr(0, 32), ReadFile(file("enc3")).substr(0, 32));
 
   struct stat info {};
   ASSERT_EQ(::stat(file("out").c_str(), &info), 0);

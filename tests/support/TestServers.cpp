@@ -111,6 +111,13 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 Nginx::Nginx() : ListenPort(FreePort()) {
   const std::string dir = Root.Path();
   const std::string www = DocumentRoot();

@@ -28,6 +28,8 @@ int FreePort();
 
 // Writes a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& content);
+// The whole file; empty text when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 class Nginx {
  public:
