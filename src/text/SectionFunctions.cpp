@@ -12,6 +12,12 @@ namespace {
 // A section's "-" stands at most this many characters after its "{".
 constexpr std::size_t kMaxDashOffset = 5;
 
+// Where a section stands in its URL. The sections of one URL may overlap,
+// so they are handled as positions and copied out only when asked for.
+struct Span {
+  std::size_t offset, length;
+};
+
 // Reads a whole text as a signed 32-bit decimal number.
 std::optional<int> ParseInt(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -21,57 +27,82 @@ std::optional<int> ParseInt(std::string_view text) {
   return value;
 }
 
-std::int64_t SectionSize(const std::string& section) {
-  return std::int64_t{SectionEnd(section)} - SectionStart(section) + 1;
-}
-
-}  // namespace
-
-std::vector<std::string> FindSections(const std::string& url) {
-  std::vector<std::string> sections;
-  // The first "}" at or after each position, found in one pass from the right,
-  // so that a URL full of "{" stays linear.
-  std::vector<std::size_t> nextClose(url.size() + 1, std::string::npos);
-  for (std::size_t i = url.size(); i-- > 0;) nextClose[i] = url[i] == '}' ? i : nextClose[i + 1];
-
-  for (std::size_t open = url.find('{'); open != std::string::npos; open = url.find('{', open + 1)) {
-    const std::size_t close = nextClose[open + 1];
-    if (close == std::string::npos) break;  // no later "{" can close either
-    const std::string_view candidate = std::string_view(url).substr(open, close - open + 1);
-    const std::size_t dash = candidate.find('-');
-    if (dash != std::string_view::npos && dash <= kMaxDashOffset) sections.emplace_back(candidate);
+// Whether the "{" at `open` starts a section: a "-" within five characters,
+// before the first "}" after it, and a "}" at all.
+bool OpensSection(std::string_view url, std::size_t open, std::size_t lastClose) {
+  if (lastClose == std::string_view::npos || lastClose <= open) return false;
+  for (std::size_t at = open + 1; at < url.size() && at <= open + kMaxDashOffset; ++at) {
+    if (url[at] == '-') return true;
+    if (url[at] == '}') return false;
   }
-  return sections;
+  return false;
 }
 
-int SectionCount(const std::string& url) { return static_cast<int>(FindSections(url).size()); }
-
-std::string GetSection(const std::string& url, int index) {
-  const std::vector<std::string> sections = FindSections(url);
-  if (index < 0 || static_cast<std::size_t>(index) >= sections.size()) return std::string();
-  return sections[static_cast<std::size_t>(index)];
+std::vector<Span> SectionSpans(std::string_view url) {
+  std::vector<Span> spans;
+  const std::size_t lastClose = url.rfind('}');
+  if (lastClose == std::string_view::npos) return spans;
+  // The first "}" after each position, in one pass from the right, so that
+  // a URL full of "{" stays linear.
+  std::vector<std::size_t> nextClose(lastClose + 2, std::string_view::npos);
+  for (std::size_t i = lastClose + 1; i-- > 0;) nextClose[i] = url[i] == '}' ? i : nextClose[i + 1];
+  for (std::size_t open = url.find('{'); open != std::string_view::npos && open < lastClose;
+       open = url.find('{', open + 1))
+    if (OpensSection(url, open, lastClose)) spans.push_back({open, nextClose[open + 1] - open + 1});
+  return spans;
 }
 
-int SectionStart(const std::string& section) {
-  std::string_view text = section;
-  if (!text.empty() && text.front() == '{') text.remove_prefix(1);
-  return ParseInt(text.substr(0, text.find_first_of("- "))).value_or(0);
+std::optional<Span> FirstSpan(std::string_view url) {
+  const std::size_t lastClose = url.rfind('}');
+  for (std::size_t open = url.find('{'); open != std::string_view::npos && open < lastClose;
+       open = url.find('{', open + 1))
+    if (OpensSection(url, open, lastClose)) return Span{open, url.find('}', open) - open + 1};
+  return std::nullopt;
 }
 
-int SectionEnd(const std::string& section) {
+std::string_view TextOf(std::string_view url, const Span& span) { return url.substr(span.offset, span.length); }
+
+int StartOf(std::string_view section) {
+  if (!section.empty() && section.front() == '{') section.remove_prefix(1);
+  return ParseInt(section.substr(0, section.find_first_of("- "))).value_or(0);
+}
+
+int EndOf(std::string_view section) {
   const std::size_t dash = section.find('-');
-  if (dash == std::string::npos) return 0;
-  const std::string_view after = std::string_view(section).substr(dash + 1);
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view after = section.substr(dash + 1);
   std::size_t digits = 0;
   while (digits < after.size() && after[digits] >= '0' && after[digits] <= '9') ++digits;
   return ParseInt(after.substr(0, digits)).value_or(0);
 }
 
-int SectionPadWidth(const std::string& section) {
+int PadWidthOf(std::string_view section) {
   const std::size_t dash = section.find('-');
-  if (dash == std::string::npos || section.empty()) return 0;
+  if (dash == std::string_view::npos || section.empty()) return 0;
   return static_cast<int>(dash) - (section.front() == '{' ? 1 : 0);
 }
+
+std::int64_t SizeOf(std::string_view section) { return std::int64_t{EndOf(section)} - StartOf(section) + 1; }
+
+}  // namespace
+
+std::vector<std::string> FindSections(const std::string& url) {
+  std::vector<std::string> sections;
+  for (const Span& span : SectionSpans(url)) sections.emplace_back(TextOf(url, span));
+  return sections;
+}
+
+int SectionCount(const std::string& url) { return static_cast<int>(SectionSpans(url).size()); }
+
+std::string GetSection(const std::string& url, int index) {
+  const std::vector<Span> spans = SectionSpans(url);
+  if (index < 0 || static_cast<std::size_t>(index) >= spans.size()) return std::string();
+  return std::string(TextOf(url, spans[static_cast<std::size_t>(index)]));
+}
+
+int SectionStart(const std::string& section) { return StartOf(section); }
+int SectionEnd(const std::string& section) { return EndOf(section); }
+int SectionPadWidth(const std::string& section) { return PadWidthOf(section); }
 
 std::string PadNumber(int number, int width) {
   std::string text = std::to_string(number);
@@ -81,22 +112,22 @@ std::string PadNumber(int number, int width) {
 }
 
 std::string TextBeforeSection(const std::string& url) {
-  const std::vector<std::string> sections = FindSections(url);
-  if (sections.empty()) return url;
-  return url.substr(0, url.find(sections.front()));
+  // The first occurrence of section 0's text is section 0 itself: an earlier
+  // copy of it would be a section standing before it.
+  const auto first = FirstSpan(url);
+  return first ? url.substr(0, first->offset) : url;
 }
 
 std::string TextAfterSection(const std::string& url) {
-  const std::vector<std::string> sections = FindSections(url);
-  if (sections.empty()) return std::string();
-  return url.substr(url.find(sections.front()) + sections.front().size());
+  const auto first = FirstSpan(url);
+  return first ? url.substr(first->offset + first->length) : std::string();
 }
 
 bool SectionsValid(const std::string& url) {
-  const std::vector<std::string> sections = FindSections(url);
-  if (sections.empty()) return false;
-  for (const std::string& section : sections)
-    if (SectionEnd(section) < SectionStart(section)) return false;
+  const std::vector<Span> spans = SectionSpans(url);
+  if (spans.empty()) return false;
+  for (const Span& span : spans)
+    if (SizeOf(TextOf(url, span)) < 1) return false;
   return true;
 }
 
@@ -106,8 +137,8 @@ std::int64_t ExpansionCount(const std::string& url) {
   constexpr std::uint64_t kCap = std::uint64_t{1} << 63;
   std::uint64_t magnitude = 1;
   bool negative = false;
-  for (const std::string& section : FindSections(url)) {
-    const std::int64_t size = SectionSize(section);
+  for (const Span& span : SectionSpans(url)) {
+    const std::int64_t size = SizeOf(TextOf(url, span));
     if (size == 0) return 0;
     negative ^= size < 0;
     const auto factor = static_cast<std::uint64_t>(size < 0 ? -size : size);  // at most 2^32
@@ -124,12 +155,8 @@ namespace {
 std::uint64_t FirstSectionYield(const std::vector<std::string>& urls) {
   std::uint64_t total = 0;
   for (const std::string& url : urls) {
-    const std::vector<std::string> sections = FindSections(url);
-    if (sections.empty()) {
-      ++total;
-      continue;
-    }
-    const std::int64_t size = SectionSize(sections.front());
+    const auto first = FirstSpan(url);
+    const std::int64_t size = first ? SizeOf(TextOf(url, *first)) : 1;
     if (size > 0) total += static_cast<std::uint64_t>(size);
   }
   return total;
@@ -140,18 +167,17 @@ std::uint64_t FirstSectionYield(const std::vector<std::string>& urls) {
 std::vector<std::string> ExpandFirstSection(const std::vector<std::string>& urls) {
   std::vector<std::string> expanded;
   for (const std::string& url : urls) {
-    const std::vector<std::string> sections = FindSections(url);
-    if (sections.empty()) {
+    const auto first = FirstSpan(url);
+    if (!first) {
       expanded.push_back(url);
       continue;
     }
-    const std::string& section = sections.front();
-    const std::int64_t first = SectionStart(section), last = SectionEnd(section);
-    const int width = SectionPadWidth(section);
-    const std::size_t at = url.find(section);
-    const std::string_view before = std::string_view(url).substr(0, at);
-    const std::string_view after = std::string_view(url).substr(at + section.size());
-    for (std::int64_t n = first; n <= last; ++n) {
+    const std::string_view section = TextOf(url, *first);
+    const std::int64_t start = StartOf(section), end = EndOf(section);
+    const int width = PadWidthOf(section);
+    const std::string_view before = std::string_view(url).substr(0, first->offset);
+    const std::string_view after = std::string_view(url).substr(first->offset + first->length);
+    for (std::int64_t n = start; n <= end; ++n) {
       std::string item;
       item.reserve(url.size() + 11);
       item.append(before).append(PadNumber(static_cast<int>(n), width)).append(after);
@@ -163,7 +189,7 @@ std::vector<std::string> ExpandFirstSection(const std::vector<std::string>& urls
 
 std::optional<std::vector<std::string>> ExpandUrlSections(const std::string& url, std::size_t limit) {
   std::vector<std::string> urls{url};
-  while (!urls.empty() && !FindSections(urls.front()).empty()) {
+  while (!urls.empty() && FirstSpan(urls.front())) {
     if (FirstSectionYield(urls) > limit) return std::nullopt;
     urls = ExpandFirstSection(urls);
   }

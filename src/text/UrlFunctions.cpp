@@ -105,8 +105,19 @@ std::string ResolveRelativeUrl(const std::string& link, const std::string& page)
   if (reduced.front() == '/') return ExtractUrlRoot(page) + reduced;
   if (StartsWithNoCase(reduced, kHttp)) return reduced;
   if (reduced.compare(0, 3, "../") == 0) {
-    const std::size_t steps = StripLeadingParentSteps(reduced);
-    for (std::size_t i = 0; i < steps && CountSlashes(base) > 3; ++i) base = ExtractParentDirectory(base);
+    // Each step is ExtractParentDirectory, done on a shrinking view with the
+    // slashes counted once, so that long links on long pages stay linear.
+    std::size_t steps = StripLeadingParentSteps(reduced);
+    std::string_view directory = base;
+    std::size_t slashes = CountSlashes(directory);
+    for (; steps > 0 && slashes > 3; --steps) {
+      if (directory.back() == '/') {
+        directory.remove_suffix(1);
+        --slashes;
+      }
+      directory = directory.substr(0, directory.rfind('/') + 1);
+    }
+    base = std::string(directory);
   }
   return JoinDirectory(base, reduced);
 }

@@ -99,6 +99,18 @@ TEST(Sections, ExpansionOrderAndPadding) {
             (Urls{"http://host/plain", "http://host/1", "http://host/2"}));
 }
 
+TEST(Sections, OverlappingSectionsOfAHugeUrlStayCheap) {
+  // 333,333 overlapping sections, all closed by the one "}" at the end.
+  std::string url = "http://h/";
+  for (int i = 0; i < 333333; ++i) url += "{1-";
+  url += "}";
+  EXPECT_EQ(SectionCount(url), 333333);
+  EXPECT_EQ(ExpansionCount(url), 0);
+  EXPECT_FALSE(SectionsValid(url));
+  EXPECT_EQ(TextBeforeSection(url), "http://h/");
+  EXPECT_TRUE(ExpandUrlSections(url, 10)->empty()) << "a reversed first section contributes nothing";
+}
+
 TEST(Sections, ExpansionNeverOutgrowsItsLimit) {
   // One section whose expansion creates another: the count says 2, the
   // expansion would make 200,000 URLs, and with a huge last number about four billion.

@@ -40,6 +40,16 @@ TEST(ResolveRelativeUrl, FollowsThePageDirectoryAndLeadingSteps) {
     EXPECT_EQ(ResolveRelativeUrl(c.input, c.other), c.expected) << "link '" << c.input << "' on " << c.other;
 }
 
+TEST(ResolveRelativeUrl, LongLinksOnLongPagesStayLinear) {
+  std::string page = "http://host";
+  for (int i = 0; i < 200000; ++i) page += "/d";
+  page += "/p.html";
+  std::string link;
+  for (int i = 0; i < 300000; ++i) link += "../";
+  EXPECT_EQ(ResolveRelativeUrl(link + "a.zip", page), "http://host/a.zip");
+  EXPECT_EQ(ResolveRelativeUrl("../../x", "http://host/a/b/c/p.html"), "http://host/a/x");
+}
+
 TEST(UrlParts, DirectoryFileNameParentRootAndParams) {
   const Case directories[] = {
       {"http://host.example", "", "http://host.example"},
