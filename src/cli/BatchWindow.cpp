@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/Terminal.h"
+#include "engine/LocalPaths.h"
 #include "settings/ProgramPaths.h"
 
 volatile std::sig_atomic_t BatchWindow::InterruptRequested = 0;
@@ -43,7 +44,8 @@ std::string BatchWindow::RowItems(int row) { return Rows.at(static_cast<std::siz
 void BatchWindow::SetRowItems(int row, const std::string& value) { Rows.at(static_cast<std::size_t>(row)).items = value; }
 void BatchWindow::SetRowImage(int row, int image) { Rows.at(static_cast<std::size_t>(row)).image = image; }
 void BatchWindow::DeleteRow(int row) {
-  std::fprintf(stderr, "quarrow-batch: skipped (not an http:// URL): %s\n", Rows[static_cast<std::size_t>(row)].caption.c_str());
+  std::fprintf(stderr, "quarrow-batch: skipped (not an http:// URL): %s\n",
+               LocalPaths::MaskPassword(Rows[static_cast<std::size_t>(row)].caption).c_str());
   Rows.erase(Rows.begin() + row);
 }
 
@@ -74,7 +76,9 @@ void BatchWindow::SetLabel(RunLabel label, const std::string& text) {
 void BatchWindow::OnFileFinished(const std::string& url, bool arrived) {
   if (arrived) return;
   ++Failures;
-  if (!ShowProgress) std::fprintf(stderr, "quarrow-batch: failed (%d): %s\n", Client.Response().statusCode, url.c_str());
+  if (!ShowProgress)
+    std::fprintf(stderr, "quarrow-batch: failed (%d): %s\n", Client.Response().statusCode,
+                 LocalPaths::MaskPassword(url).c_str());
 }
 
 void BatchWindow::OnWorkBegin(std::int64_t total) {

@@ -18,6 +18,7 @@
 #include "cli/BatchWindow.h"
 #include "cli/Terminal.h"
 #include "engine/ConnectionSettings.h"
+#include "engine/LocalPaths.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
 #include "settings/MyCryptFunctionsTest.h"
@@ -61,7 +62,7 @@ std::vector<std::string> UrlsOfList(const std::string& text, const std::string& 
     if (line.empty() || line.rfind(";", 0) == 0 || line.rfind("//", 0) == 0) continue;
     if (!UrlFunctions::IsValidAbsoluteUrl(line)) {
       std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute http:// URL, skipped: %s\n", source.c_str(),
-                   number, line.substr(0, 90).c_str());
+                   number, LocalPaths::MaskPassword(line).substr(0, 90).c_str());
       continue;
     }
     urls.push_back(line);
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> urls;
   for (const std::string& url : options.urls) {
-    if (!UrlFunctions::IsValidAbsoluteUrl(url)) return Refuse("not a valid absolute http:// URL: " + url);
+    if (!UrlFunctions::IsValidAbsoluteUrl(url))
+      return Refuse("not a valid absolute http:// URL: " + LocalPaths::MaskPassword(url));
     urls.push_back(url);
   }
   if (options.configFile) {
@@ -208,7 +210,8 @@ int main(int argc, char** argv) {
 
   if (Terminal::OutputIsTerminal()) {
     std::fprintf(stderr, "\n");
-    for (const auto& row : window.Table()) std::fprintf(stderr, "%-60s  %s\n", row.caption.c_str(), row.items.c_str());
+    for (const auto& row : window.Table())
+      std::fprintf(stderr, "%-60s  %s\n", LocalPaths::MaskPassword(row.caption).c_str(), row.items.c_str());
   }
   if (BatchWindow::InterruptRequested) return kSomeFailed;
   return window.AllArrived() ? kAllArrived : kSomeFailed;

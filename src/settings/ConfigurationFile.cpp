@@ -63,9 +63,13 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.fileExistsAction = ini.ReadInteger("Main", "FileExistsAction", 0);
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
+  const auto cookies = ini.ReadSectionMap("Cookies");
+  const auto valueOf = [&cookies](const std::string& key) {
+    const auto found = cookies.find(IniFile::FoldedName(key));
+    return found == cookies.end() ? std::string() : found->second;
+  };
   for (std::size_t i = 0; i < pairs; ++i)
-    values.cookies.emplace_back(ini.ReadString("Cookies", "CookieField" + std::to_string(i), ""),
-                                ini.ReadString("Cookies", "CookieValue" + std::to_string(i), ""));
+    values.cookies.emplace_back(valueOf("CookieField" + std::to_string(i)), valueOf("CookieValue" + std::to_string(i)));
   for (const std::string& url : ini.ReadSectionValues("URLS")) values.urls.push_back(UrlFunctions::TranslateQuarwUrl(url));
   return values;
 }

@@ -187,17 +187,21 @@ void IniFile::ReplaceSection(const std::string& section,
   for (const auto& [key, value] : entries) Lines.push_back(key + "=" + value);
 }
 
+std::unordered_map<std::string, std::string> IniFile::ReadSectionMap(const std::string& section) const {
+  std::unordered_map<std::string, std::string> values;
+  const std::size_t header = FindSection(section);
+  if (header == npos) return values;
+  for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+    if (const auto name = KeyName(Lines[i]))
+      values.emplace(Folded(*name), ValueOf(Lines[i], kMaxValueLength));  // the first one counts
+  return values;
+}
+
+std::string IniFile::FoldedName(std::string name) { return Folded(std::move(name)); }
+
 std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) const {
   const std::vector<std::string> keys = ReadSectionKeys(section);
-  std::unordered_map<std::string, std::string> firstValue;
-  const std::size_t header = FindSection(section);
-  if (header != npos) {
-    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-      const auto name = KeyName(Lines[i]);
-      if (!name) continue;
-      firstValue.emplace(Folded(*name), ValueOf(Lines[i], kMaxValueLength));  // the first one counts
-    }
-  }
+  const std::unordered_map<std::string, std::string> firstValue = ReadSectionMap(section);
   std::vector<std::string> values;
   values.reserve(keys.size());
   for (const std::string& key : keys) {

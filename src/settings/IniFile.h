@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class IniFile {
@@ -31,6 +32,10 @@ class IniFile {
   // The values of every key that ReadSectionKeys lists, in that order, each
   // read as ReadString reads it; in one pass however long the section.
   std::vector<std::string> ReadSectionValues(const std::string& section) const;
+  // Every key of a section with its value as ReadString reads it, for
+  // lookups by name in one pass; names are folded to lower case.
+  std::unordered_map<std::string, std::string> ReadSectionMap(const std::string& section) const;
+  static std::string FoldedName(std::string name);
 
   // Writes the text back, replacing the file atomically with the given mode.
   bool Save(unsigned mode = 0644) const;

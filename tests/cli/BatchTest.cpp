@@ -167,6 +167,10 @@ TEST_F(BatchTest, CredentialsWithoutATerminalFailAtOnce) {
   const std::string withLogin = "http://" + std::string(TestServers::Nginx::kUser) + ":" + TestServers::Nginx::kPassword +
                                 "@127.0.0.1:" + std::to_string(web->Port()) + "/auth/secret.txt";
   EXPECT_EQ(Run({"--dir", dir, "--if-exists", "overwrite", withLogin}).status, 0);
+  const Outcome failing = Run({"--dir", dir, "--if-exists", "overwrite", withLogin + ".missing"});
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.errors.find(TestServers::Nginx::kPassword), std::string::npos) << "no password on the screen";
+  EXPECT_NE(failing.errors.find(":****@"), std::string::npos) << failing.errors;
 }
 
 TEST_F(BatchTest, InterruptStopsTheRun) {
