@@ -143,8 +143,6 @@ QWidget* TForm1::BuildAppSettingsTab() {
   filesGrid->addWidget(ListBox4, 3, 2, 3, 1);
   filesGrid->setRowStretch(5, 1);
   filesGrid->setColumnStretch(2, 1);
-  auto* hint = Note("Extensions to take from linked files", files);
-  hint->setVisible(false);  // the list speaks for itself; keep the column compact
   grid->addWidget(files, 1, 0, 2, 1);
 
   auto* right = new QVBoxLayout;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -49,17 +50,25 @@ bool Accepts(int port) {
   return ok;
 }
 
-void WaitUntilListening(int port, pid_t process, const std::string& what, const std::string& logFile) {
+bool Running(pid_t process) {
+  int status = 0;
+  return ::waitpid(process, &status, WNOHANG) == 0;
+}
+
+bool WaitUntilListening(int port, pid_t process) {
   for (int i = 0; i < 200; ++i) {
-    if (Accepts(port)) return;
-    int status = 0;
-    if (::waitpid(process, &status, WNOHANG) == process) break;
+    if (Accepts(port)) return true;
+    if (!Running(process)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+  return false;
+}
+
+std::string ReadLog(const std::string& logFile) {
   std::ifstream log(logFile);
   std::stringstream text;
   text << log.rdbuf();
-  throw std::runtime_error(what + " did not start: " + text.str());
+  return text.str();
 }
 
 void Stop(pid_t process) {
@@ -72,6 +81,22 @@ void Stop(pid_t process) {
   }
   ::kill(process, SIGKILL);
   ::waitpid(process, &status, 0);
+}
+
+// Starts a server on a free port. Another process may take the port between
+// the choice and the start; then the server dies at once (while someone
+// else's answers on that port) and another port is tried.
+pid_t StartOnFreePort(const std::string& what, const std::function<std::vector<std::string>(int)>& prepare,
+                      const std::string& logFile, int& port) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port = FreePort();
+    const pid_t process = Spawn(prepare(port), logFile);
+    const bool listening = WaitUntilListening(port, process);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (listening && Running(process)) return process;
+    Stop(process);
+  }
+  throw std::runtime_error(what + " did not start: " + ReadLog(logFile));
 }
 
 std::string Repeat(const std::string& piece, std::size_t bytes) {
@@ -118,7 +143,7 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-Nginx::Nginx() : ListenPort(FreePort()) {
+Nginx::Nginx() {
   const std::string dir = Root.Path();
   const std::string www = DocumentRoot();
   WriteFile(www + "/files/a.txt", "hello from a\n");
@@ -127,45 +152,74 @@ Nginx::Nginx() : ListenPort(FreePort()) {
   WriteFile(www + "/auth/secret.txt", "the secret\n");
   WriteFile(dir + "/htpasswd", std::string(kUser) + ":{PLAIN}" + kPassword + "\n");
 
-  const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
-  const std::string config = user +
-      "worker_processes 1;\n"
-      "daemon off;\n"
-      "master_process off;\n"
-      "pid " + dir + "/nginx.pid;\n"
-      "error_log " + dir + "/error.log warn;\n"
-      "events { worker_connections 256; }\n"
-      "http {\n"
-      "  default_type application/octet-stream;\n"
-      "  types { text/html html; text/plain txt; image/gif gif; }\n"
-      "  client_body_temp_path " + dir + "/body;\n"
-      "  proxy_temp_path " + dir + "/proxy;\n"
-      "  fastcgi_temp_path " + dir + "/fastcgi;\n"
-      "  uwsgi_temp_path " + dir + "/uwsgi;\n"
-      "  scgi_temp_path " + dir + "/scgi;\n"
-      "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
-      "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
-      "auth=$http_authorization|status=$status';\n"
-      "  access_log " + dir + "/access.log probe;\n"
-      "  server {\n"
-      "    listen 127.0.0.1:" + std::to_string(ListenPort) + ";\n"
-      "    root " + www + ";\n"
-      "    location /files/ { }\n"
-      "    location /slow/ { alias " + www + "/files/; limit_rate 40k; limit_rate_after 0; }\n"
-      "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " + dir + "/htpasswd; }\n"
-      "    location = /redirect { return 302 /files/a.txt; }\n"
-      "    location = /moved { return 301 /files/a.txt; }\n"
-      "    location = /loop { return 302 /loop; }\n"
-      "    location = /to-https { return 302 https://127.0.0.1:" + std::to_string(ListenPort) + "/files/a.txt; }\n"
-      "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
-      "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
-      "    location = /status/404 { return 404; }\n"
-      "    location = /status/500 { return 500; }\n"
-      "  }\n"
-      "}\n";
-  WriteFile(dir + "/nginx.conf", config);
-  Process = Spawn({"/usr/sbin/nginx", "-p", dir, "-c", dir + "/nginx.conf"}, dir + "/nginx.out");
-  WaitUntilListening(ListenPort, Process, "nginx", dir + "/nginx.out");
+  const auto prepare = [&](int port) -> std::vector<std::string> {
+    const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
+    const std::string config =
+        user +
+        "worker_processes 1;\n"
+        "daemon off;\n"
+        "master_process off;\n"
+        "pid " +
+        dir +
+        "/nginx.pid;\n"
+        "error_log " +
+        dir +
+        "/error.log warn;\n"
+        "events { worker_connections 256; }\n"
+        "http {\n"
+        "  default_type application/octet-stream;\n"
+        "  types { text/html html; text/plain txt; image/gif gif; }\n"
+        "  client_body_temp_path " +
+        dir +
+        "/body;\n"
+        "  proxy_temp_path " +
+        dir +
+        "/proxy;\n"
+        "  fastcgi_temp_path " +
+        dir +
+        "/fastcgi;\n"
+        "  uwsgi_temp_path " +
+        dir +
+        "/uwsgi;\n"
+        "  scgi_temp_path " +
+        dir +
+        "/scgi;\n"
+        "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
+        "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
+        "auth=$http_authorization|status=$status';\n"
+        "  access_log " +
+        dir +
+        "/access.log probe;\n"
+        "  server {\n"
+        "    listen 127.0.0.1:" +
+        std::to_string(port) +
+        ";\n"
+        "    root " +
+        www +
+        ";\n"
+        "    location /files/ { }\n"
+        "    location /slow/ { alias " +
+        www +
+        "/files/; limit_rate 40k; limit_rate_after 0; }\n"
+        "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " +
+        dir +
+        "/htpasswd; }\n"
+        "    location = /redirect { return 302 /files/a.txt; }\n"
+        "    location = /moved { return 301 /files/a.txt; }\n"
+        "    location = /loop { return 302 /loop; }\n"
+        "    location = /to-https { return 302 https://127.0.0.1:" +
+        std::to_string(port) +
+        "/files/a.txt; }\n"
+        "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
+        "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
+        "    location = /status/404 { return 404; }\n"
+        "    location = /status/500 { return 500; }\n"
+        "  }\n"
+        "}\n";
+    WriteFile(dir + "/nginx.conf", config);
+    return {"/usr/sbin/nginx", "-p", dir, "-c", dir + "/nginx.conf"};
+  };
+  Process = StartOnFreePort("nginx", prepare, dir + "/nginx.out", ListenPort);
 }
 
 Nginx::~Nginx() { Stop(Process); }
@@ -191,21 +245,23 @@ std::string Nginx::AccessLogWith(const std::string& text) const {
   return log;
 }
 
-Proxy::Proxy(const std::string& user, const std::string& password) : ListenPort(FreePort()) {
+Proxy::Proxy(const std::string& user, const std::string& password) {
   const std::string dir = Root.Path();
-  std::string config =
-      "Port " + std::to_string(ListenPort) + "\n"
-      "Listen 127.0.0.1\n"
-      "Timeout 30\n"
-      "Allow 127.0.0.1\n"
-      "MaxClients 20\n"
-      "LogLevel Info\n"
-      "DisableViaHeader Yes\n";
-  if (::geteuid() == 0) config += "User root\nGroup root\n";
-  if (!user.empty()) config += "BasicAuth " + user + " " + password + "\n";
-  WriteFile(dir + "/tinyproxy.conf", config);
-  Process = Spawn({"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"}, dir + "/tinyproxy.out");
-  WaitUntilListening(ListenPort, Process, "tinyproxy", dir + "/tinyproxy.out");
+  const auto prepare = [&](int port) -> std::vector<std::string> {
+    std::string config = "Port " + std::to_string(port) +
+                         "\n"
+                         "Listen 127.0.0.1\n"
+                         "Timeout 30\n"
+                         "Allow 127.0.0.1\n"
+                         "MaxClients 20\n"
+                         "LogLevel Info\n"
+                         "DisableViaHeader Yes\n";
+    if (::geteuid() == 0) config += "User root\nGroup root\n";
+    if (!user.empty()) config += "BasicAuth " + user + " " + password + "\n";
+    WriteFile(dir + "/tinyproxy.conf", config);
+    return {"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"};
+  };
+  Process = StartOnFreePort("tinyproxy", prepare, dir + "/tinyproxy.out", ListenPort);
 }
 
 Proxy::~Proxy() { Stop(Process); }
