@@ -20,6 +20,7 @@
 #include "app/Dialogs.h"
 #include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
+#include "app/Text.h"
 #include "app/Unit1.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kShredPasses = 2;
 
-QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
 
 void Inform(QWidget* parent, const QString& text) {
   MessageBoxes::Show(parent, QApplication::applicationName(), text, MessageBoxes::Icon::None, MessageBoxes::Ok);

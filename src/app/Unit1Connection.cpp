@@ -13,13 +13,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/Text.h"
 #include "app/Unit1.h"
 #include "settings/ProgramPaths.h"
 #include "settings/TextLines.h"
 
 namespace {
-
-std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
 
 // A label's text as a whole number, or the fallback when it is not one.
 int NumberOr(const QString& text, int fallback) {

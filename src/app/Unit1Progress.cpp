@@ -13,6 +13,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MessageBoxes.h"
+#include "app/Text.h"
 #include "app/Unit1.h"
 #include "settings/ProgramPaths.h"
 
@@ -24,7 +25,6 @@ constexpr int kBarSteps = 1000;
 
 QString Kilobytes(std::int64_t bytes) { return QString::number(std::max<std::int64_t>(bytes, 0) / 1024); }
 
-QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

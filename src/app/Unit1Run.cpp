@@ -14,12 +14,8 @@
 #include <QToolButton>
 
 #include "app/MessageBoxes.h"
+#include "app/Text.h"
 #include "app/Unit1.h"
-
-namespace {
-QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
-}  // namespace
 
 void TForm1::RunJob(void (DownloadJob::*mode)()) {
   if (Run.Running) return;

@@ -14,19 +14,15 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 
 #include "app/MessageBoxes.h"
+#include "app/Text.h"
 #include "app/Unit1.h"
-#include "settings/CommaText.h"
 #include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 
 namespace {
 
-
-QString FromStore(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string ToStore(const QString& text) { return text.toUtf8().toStdString(); }
 
 // Entries of the file-type list sort without regard to letter case.
 class ExtensionItem : public QListWidgetItem {
@@ -118,13 +114,13 @@ void TForm1::SetFileExistsAction(int index) {
 
 std::vector<std::string> TForm1::FileTypes() const {
   std::vector<std::string> types;
-  for (int i = 0; i < ListBox4->count(); ++i) types.push_back(ToStore(ListBox4->item(i)->text()));
+  for (int i = 0; i < ListBox4->count(); ++i) types.push_back(ToStd(ListBox4->item(i)->text()));
   return types;
 }
 
 void TForm1::SetFileTypes(const std::vector<std::string>& types) {
   ListBox4->clear();
-  for (const std::string& type : types) ListBox4->addItem(new ExtensionItem(FromStore(type)));
+  for (const std::string& type : types) ListBox4->addItem(new ExtensionItem(FromStd(type)));
   ListBox4->sortItems();
 }
 
@@ -144,10 +140,10 @@ void TForm1::LoadPreferences() {
   // Only the values the reading reached are applied; the controls of the
   // others keep what they hold.
   const auto read = [&p](int value) { return p.valuesRead >= value; };
-  if (read(1)) Edit2->setText(FromStore(p.downloadDir));
+  if (read(1)) Edit2->setText(FromStd(p.downloadDir));
   if (read(2)) cbDoSections->setChecked(p.doSections);
   if (read(3)) SetFileExistsAction(p.ifFileAlreadyExists);
-  if (read(4)) Edit5->setText(FromStore(p.filesToSaveEdit));
+  if (read(4)) Edit5->setText(FromStd(p.filesToSaveEdit));
   if (read(5)) CheckBox3->setChecked(p.filesToSaveAll);
   if (read(6)) {
     cbEncrypt->setChecked(p.encSav);
@@ -158,9 +154,9 @@ void TForm1::LoadPreferences() {
   if (read(9)) seMaxExpand->setValue(p.maxExpandUrl);
   if (read(10)) CheckBox1->setChecked(p.doLog);  // without a log file nothing is written, whatever it says
   if (read(11)) (*p.httpReferer == 0 ? rbBlank : *p.httpReferer == 1 ? rbAutoSpoof : rbConstantRef)->setChecked(true);
-  if (read(12)) edtConstRef->setText(FromStore(p.httpRefererConst));
+  if (read(12)) edtConstRef->setText(FromStd(p.httpRefererConst));
   if (read(13)) {
-    cmbUserAgent->setEditText(FromStore(p.httpUserAgent));
+    cmbUserAgent->setEditText(FromStd(p.httpUserAgent));
     cmbUserAgentChange();
   }
   if (read(14)) cbThrottle->setChecked(p.httpThrottle);
@@ -192,9 +188,9 @@ void TForm1::LoadPreferences() {
     tbBufferRxChange();
   }
   if (read(26)) cbUseProxy->setChecked(p.httpUseProxy);
-  if (read(27)) edtProxyServer->setText(FromStore(p.httpProxyServer));
+  if (read(27)) edtProxyServer->setText(FromStd(p.httpProxyServer));
   if (read(28)) {
-    edtProxyPort->setText(FromStore(p.httpProxyPort));
+    edtProxyPort->setText(FromStd(p.httpProxyPort));
     cbUseProxyClick();
   }
   // The window still opens centred; the position only travels through the store.
@@ -205,10 +201,10 @@ void TForm1::LoadPreferences() {
 
 void TForm1::SavePreferences() {
   StoredPreferences p;
-  p.downloadDir = ToStore(Edit2->text());
+  p.downloadDir = ToStd(Edit2->text());
   p.doSections = cbDoSections->isChecked();
   p.ifFileAlreadyExists = FileExistsAction();
-  p.filesToSaveEdit = ToStore(Edit5->text());
+  p.filesToSaveEdit = ToStd(Edit5->text());
   p.filesToSaveAll = CheckBox3->isChecked();
   p.filesToSaveCase = CheckBox4->isChecked();
   p.filesToSaveTypes = FileTypes();
@@ -220,8 +216,8 @@ void TForm1::SavePreferences() {
                   : rbAutoSpoof->isChecked()   ? std::optional<int>(1)
                   : rbConstantRef->isChecked() ? std::optional<int>(2)
                                                : std::nullopt;
-  p.httpRefererConst = ToStore(edtConstRef->text());
-  p.httpUserAgent = ToStore(cmbUserAgent->currentText());
+  p.httpRefererConst = ToStd(edtConstRef->text());
+  p.httpUserAgent = ToStd(cmbUserAgent->currentText());
   p.httpThrottle = cbThrottle->isChecked();
   p.httpThrottleSpeed = seThrottleSpeed->value();
   p.httpAllowCookies = cbCookies->isChecked();
@@ -235,8 +231,8 @@ void TForm1::SavePreferences() {
   p.httpRxBufferPos = tbBufferRx->value();
   p.httpSendBufferPos = tbBufferSend->value();
   p.httpUseProxy = cbUseProxy->isChecked();
-  p.httpProxyServer = ToStore(edtProxyServer->text());
-  p.httpProxyPort = ToStore(edtProxyPort->text());
+  p.httpProxyServer = ToStd(edtProxyServer->text());
+  p.httpProxyPort = ToStd(edtProxyPort->text());
   p.frmTop = y();
   p.frmLeft = x();
   UserStore::Key key = UserStore::Key::Open(kPreferencesKey, StoreFile());
