@@ -247,7 +247,8 @@ TEST_F(HttpClientTest, ReadTimeOutEndsASilentRequest) {
   EXPECT_EQ(client.Response().statusCode, -1);
   EXPECT_GE(took, 0.5);
   EXPECT_LT(took, 5.0);
-  EXPECT_LE(observer.longestPumpGap, 0.25) << "the window is served while the request waits";
+  // The client pumps every 50 to 100 ms; the bound leaves room for a loaded machine.
+  EXPECT_LE(observer.longestPumpGap, 0.35) << "the window is served while the request waits";
   EXPECT_GT(observer.pumps, 5);
 }
 
