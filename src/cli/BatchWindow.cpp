@@ -76,9 +76,9 @@ void BatchWindow::SetLabel(RunLabel label, const std::string& text) {
 void BatchWindow::OnFileFinished(const std::string& url, bool arrived) {
   if (arrived) return;
   ++Failures;
-  if (!ShowProgress)
-    std::fprintf(stderr, "quarrow-batch: failed (%d): %s\n", Client.Response().statusCode,
-                 LocalPaths::MaskPassword(url).c_str());
+  // On a terminal the line replaces the progress line, which the next file redraws.
+  std::fprintf(stderr, "%squarrow-batch: failed (%d): %s\n", ShowProgress ? "\r\033[K" : "", Client.Response().statusCode,
+               LocalPaths::MaskPassword(url).c_str());
 }
 
 void BatchWindow::OnWorkBegin(std::int64_t total) {
