@@ -47,27 +47,17 @@ class BatchTest : public ::testing::Test {
     const std::string errorsFile = home.Path() + "/stderr.txt";
     const std::string inputFile = home.Path() + "/stdin.txt";
     TestServers::WriteFile(inputFile, input);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
-      ::setenv("QUARROW_PROGRAM_DIR", (home.Path() + "/program").c_str(), 1);
-      const int in = ::open(inputFile.c_str(), O_RDONLY);
-      const int err = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(QUARROW_BATCH)};
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(QUARROW_BATCH, argv.data());
-      std::_Exit(127);
-    }
+    std::vector<std::string> argv{QUARROW_BATCH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t child = TestServers::StartProgram(
+        argv, {{"XDG_CONFIG_HOME", home.Path() + "/config"}, {"QUARROW_PROGRAM_DIR", home.Path() + "/program"}},
+        inputFile, errorsFile);
     if (whileRunning) whileRunning(child);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = TestServers::WaitForExit(child);
     std::ifstream errors(errorsFile);
     std::stringstream text;
     text << errors.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+    return {status, text.str()};
   }
 
   void SetUp() override {

@@ -1,6 +1,7 @@
 #include "TestServers.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,19 +25,7 @@ namespace TestServers {
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (FILE* log = std::fopen(logFile.c_str(), "w")) {
-      ::dup2(fileno(log), 1);
-      ::dup2(fileno(log), 2);
-    }
-    ::execv(args[0], args.data());
-    std::_Exit(127);
-  }
-  return child;
+  return StartProgram(argv, {}, "", logFile);
 }
 
 bool Accepts(int port) {
@@ -117,6 +106,34 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code error;
   fs::remove_all(Dir, error);
+}
+
+pid_t StartProgram(const std::vector<std::string>& argv,
+                   const std::vector<std::pair<std::string, std::string>>& environment, const std::string& inputFile,
+                   const std::string& outputFile) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    const int in = ::open(inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY);
+    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in >= 0) ::dup2(in, 0);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    std::_Exit(127);
+  }
+  return child;
+}
+
+int WaitForExit(pid_t process) {
+  int status = 0;
+  ::waitpid(process, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int FreePort() {

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TestServers {
 
@@ -25,6 +27,15 @@ class TempDir {
 };
 
 int FreePort();
+
+// Starts a program with extra environment variables, its standard input
+// read from `inputFile` (empty: /dev/null) and its output and errors
+// written to `outputFile`.
+pid_t StartProgram(const std::vector<std::string>& argv,
+                   const std::vector<std::pair<std::string, std::string>>& environment,
+                   const std::string& inputFile, const std::string& outputFile);
+// Waits for it: its exit status, or 128 plus the signal that ended it.
+int WaitForExit(pid_t process);
 
 // Writes a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& content);
