@@ -1,7 +1,7 @@
 #include "engine/HttpClient.h"
 
-#include <curl/curl.h>
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -25,7 +26,8 @@ constexpr int kMaxCredentialPrompts = 3;
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
@@ -67,6 +69,17 @@ std::string HostOf(const std::string& url) {
   std::string host = url.substr(start, end - start);
   for (char& c : host) c = Fold(c);
   return host;
+}
+
+// Digits only (no sign, no spaces), at most `maxDigits` of them.
+std::optional<std::int64_t> ParseDecimal(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 void InitCurlOnce() {
@@ -182,9 +195,10 @@ struct HttpClient::Impl {
       ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     char host[64] = "";
     if (address->family == AF_INET || address->family == AF_INET6) {
-      const void* raw = address->family == AF_INET
-                            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr)
-                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr);
+      const void* raw =
+          address->family == AF_INET
+              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr)
+              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr);
       ::inet_ntop(address->family, raw, host, sizeof host);
     }
     impl->Note(EventKind::Status, std::string("Connecting to ") + host + ".");
@@ -217,15 +231,17 @@ struct HttpClient::Impl {
     const std::string line = TrimLine(std::string_view(data, size));
     if (line.rfind("HTTP/", 0) == 0) {
       // A new response (after a redirect, a 100 or a 401): only the last one counts.
-      const HttpResponse fresh;
-      response.rawHeaders = fresh.rawHeaders;
+      response.rawHeaders.clear();
       response.contentType.clear();
       response.contentLength = -1;
       response.statusLine = line;
       response.version = line.size() >= 8 ? line.substr(5, 3) : std::string();
+      // The status code is the second word of the status line, -1 when it is no number.
       const std::size_t space = line.find(' ');
-      const std::string code = space == std::string::npos ? std::string() : line.substr(space + 1, line.find(' ', space + 1) - space - 1);
-      response.statusCode = !code.empty() && code.size() <= 9 && std::all_of(code.begin(), code.end(), ::isdigit) ? std::stoi(code) : -1;
+      const std::string_view code =
+          space == std::string::npos ? std::string_view()
+                                     : std::string_view(line).substr(space + 1, line.find(' ', space + 1) - space - 1);
+      response.statusCode = static_cast<int>(ParseDecimal(code, 9).value_or(-1));
       impl->HeadersDone = false;
       impl->BodyWanted = false;
     } else if (line.empty()) {
@@ -240,8 +256,7 @@ struct HttpClient::Impl {
         const std::string value = TrimLine(std::string_view(line).substr(colon + 1));
         if (SameText(name, "Content-Type")) response.contentType = value;
         if (SameText(name, "Content-Length")) {
-          const bool number = !value.empty() && value.size() <= 18 && std::all_of(value.begin(), value.end(), ::isdigit);
-          response.contentLength = number ? std::stoll(value) : -1;
+          response.contentLength = ParseDecimal(value, 18).value_or(-1);
         }
       }
     }
@@ -320,7 +335,8 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
 
   s.Rate = Config.throttleBytesPerSecond > 0 ? Config.throttleBytesPerSecond : 0;
   long bufferSize = std::clamp<long>(Config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
-  if (s.Rate > 0) bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(s.Rate / 8)), 1024, bufferSize);
+  if (s.Rate > 0)
+    bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(s.Rate / 8)), 1024, bufferSize);
   s.Burst = std::min<std::int64_t>(bufferSize, s.Rate / 8);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
 
@@ -334,7 +350,8 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: text/html, */*");
   headers = curl_slist_append(headers, "Content-Type: text/html");
-  for (const auto& [name, value] : Fields.extraHeaders) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  for (const auto& [name, value] : Fields.extraHeaders)
+    headers = curl_slist_append(headers, (name + ": " + value).c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
@@ -407,7 +424,7 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
         // Wait until the budget covers the held block, in short slices.
         const double needed = static_cast<double>(s.Received + static_cast<std::int64_t>(s.PausedSize) - s.Burst);
         const auto due = s.BudgetStart + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(needed / static_cast<double>(s.Rate)));
+                                             std::chrono::duration<double>(needed / static_cast<double>(s.Rate)));
         if (now >= due) {
           s.Paused = false;
           s.LastActivity = now;
