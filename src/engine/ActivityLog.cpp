@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "settings/SafeFiles.h"
+
 namespace {
 constexpr off_t kSmallestKeptLog = 55;
 }
@@ -39,13 +41,7 @@ bool ActivityLog::Create(const std::string& path) {
 void ActivityLog::Append(const std::string& text) {
   if (Descriptor < 0) return;
   const std::string line = text + "\r\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(Descriptor, line.data() + done, line.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
+  SafeFiles::WriteAll(Descriptor, line.data(), line.size());  // a log line that cannot be written is lost
 }
 
 bool ActivityLog::Clear() {

@@ -1,8 +1,6 @@
 #include "engine/BodySink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "settings/SafeFiles.h"
 
 // The buffer grows as data comes, so that a small file costs a small buffer.
 FileSink::FileSink(int fd, std::size_t bufferSize) : Descriptor(fd), Capacity(bufferSize) {}
@@ -20,15 +18,9 @@ bool FileSink::Write(const char* data, std::size_t size) {
 }
 
 bool FileSink::Flush() {
-  std::size_t done = 0;
-  while (done < Buffer.size()) {
-    const ssize_t written = ::write(Descriptor, Buffer.data() + done, Buffer.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Failed = true;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
+  if (!SafeFiles::WriteAll(Descriptor, Buffer.data(), Buffer.size())) {
+    Failed = true;
+    return false;
   }
   Buffer.clear();
   return true;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/SafeFiles.h"
+
 namespace MyCryptFunctionsTest {
 
 namespace {
@@ -128,16 +130,6 @@ ssize_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-bool WriteFully(int fd, const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::write(fd, buffer + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 // The destination of either direction holds settings in the clear at one
 // end or the other: it is readable by its owner only.
@@ -152,7 +144,7 @@ bool CopyChunks(int from, int to, Transform transform) {
     const ssize_t got = ReadFully(from, chunk.data(), kChunk);
     if (got < 0) return false;
     transform(chunk.data(), static_cast<std::size_t>(got));
-    if (!WriteFully(to, chunk.data(), static_cast<std::size_t>(got))) return false;
+    if (!SafeFiles::WriteAll(to, chunk.data(), static_cast<std::size_t>(got))) return false;
     if (static_cast<std::size_t>(got) < kChunk) break;
   }
   std::fill(chunk.begin(), chunk.end(), 0);
@@ -168,7 +160,7 @@ bool EncryptSettingsFile(const std::string& source, const std::string& dest, con
   if (!out.Valid()) return false;
   Cipher cipher(password);
   const auto check = cipher.CheckBlock();
-  if (!WriteFully(out.Get(), check.data(), check.size())) return false;
+  if (!SafeFiles::WriteAll(out.Get(), check.data(), check.size())) return false;
   return CopyChunks(in.Get(), out.Get(), [&](std::uint8_t* data, std::size_t size) { cipher.Encrypt(data, size); });
 }
 
@@ -212,7 +204,7 @@ void ShredFile(const std::string& path, int passes) {
         off_t left = size;
         while (left > 0) {
           const std::size_t piece = static_cast<std::size_t>(std::min<off_t>(left, 4096));
-          if (!WriteFully(file.Get(), buffer.data(), piece)) break;
+          if (!SafeFiles::WriteAll(file.Get(), buffer.data(), piece)) break;
           left -= static_cast<off_t>(piece);
         }
         ::fsync(file.Get());

@@ -8,6 +8,10 @@
 
 namespace SafeFiles {
 
+// Writes every byte to the descriptor, going on after interrupted writes;
+// false when the descriptor refuses (a full disk, say).
+bool WriteAll(int fd, const void* data, std::size_t size);
+
 // The whole file; nullopt when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
