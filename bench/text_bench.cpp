@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "text/MyStringFunctions.h"
+#include "text/StringFunctions.h"
 #include "text/SectionFunctions.h"
 #include "text/UrlFunctions.h"
 
@@ -62,10 +62,10 @@ void BM_ScanPage50MB(benchmark::State& state) {
   page += std::string((std::size_t{50} << 20) - page.size(), 'x');
   for (auto _ : state) {
     std::vector<std::string> links =
-        UrlFunctions::FindLinkTags(MyStringFunctions::CollapseSpaces(MyStringFunctions::RemoveLineBreaks(page)));
+        UrlFunctions::FindLinkTags(StringFunctions::CollapseSpaces(StringFunctions::RemoveLineBreaks(page)));
     for (auto& link : links)
       link = UrlFunctions::ResolveRelativeUrl(UrlFunctions::ExtractHrefValue(link), "http://host/d/index.html");
-    MyStringFunctions::RemoveDuplicates(links);
+    StringFunctions::RemoveDuplicates(links);
     benchmark::DoNotOptimize(links);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -80,7 +80,7 @@ void BM_RemoveDuplicates1M(benchmark::State& state) {
     state.PauseTiming();
     std::vector<std::string> list = source;
     state.ResumeTiming();
-    MyStringFunctions::RemoveDuplicates(list);
+    StringFunctions::RemoveDuplicates(list);
     benchmark::DoNotOptimize(list);
   }
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "text/MyStringFunctions.h"
+#include "text/StringFunctions.h"
 
-using namespace MyStringFunctions;
+using namespace StringFunctions;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -9,15 +9,16 @@
 #include <cstdlib>
 
 #include "app/Application.h"
+#include "app/MainTab.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   QApplication app(argc, argv);
   ConfigureApplication(app);
   QuarrowWindows windows;
-  TForm1& form = windows.Form1();
+  MainWindow& form = windows.Main();
   // A few rows so that the picture shows the list in use.
-  MainList& rows = form.DownloadList();
+  MainList& rows = form.Main().Rows();
   rows.Append("http://example.com/gallery/p{01-20}.jpg");
   rows.SetItems(0, "20");
   rows.Append("http://example.com/downloads/index.html");
@@ -26,9 +27,9 @@ int main(int argc, char** argv) {
   rows.Append("http://example.com/missing/page.html");
   rows.SetItems(2, "Error: 404");
   rows.SetImage(2, MainList::Failed);
-  form.Edit2->setText("/home/user/Downloads/quarrow");
+  form.Main().SetDownloadDir("/home/user/Downloads/quarrow");
   form.show();
-  form.PageControl1->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 0);
+  form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 0);
   const QString out = QString::fromLocal8Bit(argv[1]);
   QTimer::singleShot(700, &form, [&form, out] {
     const bool saved = form.grab().save(out);

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "app/Dialogs.h"
-#include "app/Unit1.h"
+#include "app/AppDialogs.h"
+#include "app/MainWindow.h"
 
 class QApplication;
 
 inline constexpr const char* kApplicationTitle = "Mirelight Quarrow 1.0 (Beta)";
 
-// Title (what the task bar shows) and the designed font.
+// Title (what the task bar shows) and the window font.
 void ConfigureApplication(QApplication& app);
 
 // The main window first (its creation step runs before any dialog exists),
@@ -21,10 +21,10 @@ class QuarrowWindows {
   QuarrowWindows();
   ~QuarrowWindows();
 
-  TForm1& Form1() { return *MainWindow; }
-  AppDialogs& Dialogs() { return *DialogSet; }
+  MainWindow& Main() { return *mainWindow; }
+  AppDialogs& Dialogs() { return *dialogs; }
 
  private:
-  std::unique_ptr<TForm1> MainWindow;
-  std::unique_ptr<AppDialogs> DialogSet;
+  std::unique_ptr<MainWindow> mainWindow;
+  std::unique_ptr<AppDialogs> dialogs;
 };

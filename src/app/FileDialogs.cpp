@@ -13,9 +13,9 @@ Responder& CurrentResponder() {
 }
 
 // "Name (*.a; *.b)|*.a;*.b" becomes the name filter Qt understands.
-QString QtFilter(const QString& designed) {
-  const QString name = designed.section(QLatin1Char('|'), 0, 0);
-  QString patterns = designed.section(QLatin1Char('|'), 1, 1);
+QString QtFilter(const QString& filter) {
+  const QString name = filter.section(QLatin1Char('|'), 0, 0);
+  QString patterns = filter.section(QLatin1Char('|'), 1, 1);
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
   return name.section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
@@ -30,6 +30,15 @@ QString Choose(QWidget* parent, const Request& request) {
   dialog.setDefaultSuffix(request.defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().first();
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& initial) {
+  Request request;
+  request.folder = true;
+  request.title = title;
+  request.initial = initial;
+  if (const auto& responder = CurrentResponder()) return responder(request);
+  return QFileDialog::getExistingDirectory(parent, title, initial);
 }
 
 void SetResponder(Responder responder) { CurrentResponder() = std::move(responder); }

@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <utility>
 
@@ -51,6 +52,14 @@ int Show(QWidget* parent, const QString& caption, const QString& text, Icon icon
   const Request request{caption, text, icon, buttons};
   if (const auto& responder = CurrentResponder()) return responder(request);
   return ShowReal(parent, request);
+}
+
+void Inform(QWidget* parent, const QString& text) {
+  Show(parent, QApplication::applicationName(), text, Icon::None, Ok);
+}
+
+bool Confirm(QWidget* parent, const QString& caption, const QString& text) {
+  return Show(parent, caption, text, Icon::Question, Yes | No) == Yes;
 }
 
 void SetResponder(Responder responder) { CurrentResponder() = std::move(responder); }

@@ -23,6 +23,12 @@ struct Request {
 
 int Show(QWidget* parent, const QString& caption, const QString& text, Icon icon, int buttons);
 
+// A plain notice under the application's title, with Ok.
+void Inform(QWidget* parent, const QString& text);
+
+// A question with Yes and No; true for Yes.
+bool Confirm(QWidget* parent, const QString& caption, const QString& text);
+
 // Replaces the real boxes, for tests: the responder sees each request and
 // returns the button to act on. An empty function restores the real boxes.
 using Responder = std::function<int(const Request&)>;

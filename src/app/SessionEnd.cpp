@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 namespace {
 
@@ -21,16 +21,16 @@ extern "C" void OnTerminationSignal(int signal) {
 
 }  // namespace
 
-void InstallSessionEndHandlers(TForm1& window) {
+void InstallSessionEndHandlers(MainWindow& window) {
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
-                   [&window](QSessionManager&) { window.WMEndSession(); }, Qt::DirectConnection);
+                   [&window](QSessionManager&) { window.EndSession(); }, Qt::DirectConnection);
 
   if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char byte = 0;
     [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-    window.WMEndSession();
+    window.EndSession();
   });
 
   struct sigaction action {};

@@ -1,7 +1,7 @@
 // The end of the desktop session and the termination signals close the main
-// window normally, so that its destruction step (saving preferences) runs.
+// window normally, so that it saves the preferences.
 #pragma once
 
-class TForm1;
+class MainWindow;
 
-void InstallSessionEndHandlers(TForm1& window);
+void InstallSessionEndHandlers(MainWindow& window);

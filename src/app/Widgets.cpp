@@ -1,8 +1,14 @@
 #include "app/Widgets.h"
 
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -28,10 +34,10 @@ class GridLineDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QString Caption(const char* designed) {
-  QString text = QString::fromLatin1(designed);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
+QString Caption(const char* text) {
+  QString caption = QString::fromLatin1(text);
+  caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return caption;
 }
 
 QLabel* Label(const char* caption, QWidget* parent, const char* name) {
@@ -58,6 +64,51 @@ QTreeWidget* ReportList(const char* name, const QStringList& columns, const QLis
   list->header()->setStretchLastSection(false);
   list->header()->setSectionsMovable(false);
   return list;
+}
+
+QSpinBox* SpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value) {
+  auto* spin = Named(new QSpinBox(parent), name);
+  spin->setRange(minimum, maximum);
+  spin->setValue(value);
+  return spin;
+}
+
+QSlider* TrackBar(QWidget* parent, const char* name, int position) {
+  auto* bar = Named(new QSlider(Qt::Horizontal, parent), name);
+  bar->setRange(0, 6);
+  bar->setPageStep(1);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setTickInterval(1);
+  bar->setValue(position);
+  bar->setMinimumWidth(96);
+  return bar;
+}
+
+QGroupBox* Group(const char* title, QWidget* parent, const char* name) {
+  auto* group = new QGroupBox(QString::fromLatin1(title), parent);
+  if (name) group->setObjectName(QString::fromLatin1(name));
+  return group;
+}
+
+QWidget* Panel(QWidget* parent, const char* name) { return Named(new QFrame(parent), name); }
+
+QLabel* Note(const char* text, QWidget* parent) {
+  QLabel* note = Label(text, parent);
+  note->setWordWrap(true);
+  note->setStyleSheet(QStringLiteral("color: #555;"));
+  return note;
+}
+
+void AddListShortcut(QWidget* list, QAction* action, const QKeySequence& key) {
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  list->addAction(action);
+}
+
+void AttachContextMenu(QAbstractItemView* list, QMenu* menu) {
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(list, &QWidget::customContextMenuRequested, menu,
+                   [list, menu](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
 }
 
 }  // namespace Widgets

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ConfigureApplication(app);
   QuarrowWindows windows;
-  InstallSessionEndHandlers(windows.Form1());
-  windows.Form1().show();
+  InstallSessionEndHandlers(windows.Main());
+  windows.Main().show();
   return app.exec();
 }

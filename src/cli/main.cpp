@@ -21,7 +21,7 @@
 #include "engine/LocalPaths.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
-#include "settings/MyCryptFunctionsTest.h"
+#include "settings/SettingsCipher.h"
 #include "settings/SafeFiles.h"
 #include "settings/StoredPreferences.h"
 #include "settings/TextLines.h"
@@ -104,11 +104,11 @@ std::optional<ConfigurationValues> ReadConfiguration(const std::string& file, co
   }
   ::close(fd);
   std::optional<ConfigurationValues> values;
-  if (MyCryptFunctionsTest::DecryptSettingsFile(file, temporary, *password))
+  if (SettingsCipher::DecryptSettingsFile(file, temporary, *password))
     values = LoadConfiguration(IniFile(temporary));
   else
     error = "failed to decrypt " + file;
-  MyCryptFunctionsTest::ShredFile(temporary, 2);
+  SettingsCipher::ShredFile(temporary, 2);
   return values;
 }
 

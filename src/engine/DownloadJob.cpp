@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/LocalPaths.h"
-#include "text/MyStringFunctions.h"
+#include "text/StringFunctions.h"
 #include "text/SectionFunctions.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
@@ -279,7 +279,7 @@ void DownloadJob::ScanPages(bool images) {
       Client.Disconnect();
       continue;
     }
-    text = MyStringFunctions::CollapseSpaces(MyStringFunctions::RemoveLineBreaks(text));
+    text = StringFunctions::CollapseSpaces(StringFunctions::RemoveLineBreaks(text));
 
     std::vector<std::string> tags = images ? UrlFunctions::FindImageTags(text) : UrlFunctions::FindLinkTags(text);
     // Addresses read, javascript links dropped, the rest resolved and (for
@@ -296,7 +296,7 @@ void DownloadJob::ScanPages(bool images) {
     }
     Observer.SetRowItems(row, std::to_string(links.size()));
     duplicates += static_cast<std::int64_t>(links.size());
-    MyStringFunctions::RemoveDuplicates(links);
+    StringFunctions::RemoveDuplicates(links);
     duplicates -= static_cast<std::int64_t>(links.size());
     State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
   }

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "TestServers.h"
-#include "settings/MyCryptFunctionsTest.h"
+#include "settings/SettingsCipher.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +136,7 @@ TEST_F(BatchTest, ConfigurationFilesPlainAndEncrypted) {
   EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt"));
 
   const std::string encrypted = home.Path() + "/job.hfe";
-  ASSERT_TRUE(MyCryptFunctionsTest::EncryptSettingsFile(plain, encrypted, "job-password"));
+  ASSERT_TRUE(SettingsCipher::EncryptSettingsFile(plain, encrypted, "job-password"));
   TestServers::WriteFile(home.Path() + "/pw", "job-password\n");
   TestServers::WriteFile(home.Path() + "/bad", "wrong\n");
   outcome = Run({"--dir", dir, "--config", encrypted, "--password-file", home.Path() + "/pw"});

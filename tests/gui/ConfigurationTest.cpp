@@ -12,13 +12,14 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "GuiTestSupport.h"
 #include "TestServers.h"
 #include "app/Application.h"
 #include "app/FileDialogs.h"
-#include "settings/MyCryptFunctionsTest.h"
+#include "settings/SettingsCipher.h"
 
 namespace {
 
@@ -51,50 +52,51 @@ class ConfigurationTest : public GuiTest::WindowTest {
   }
   QString path(const QString& name) { return QString::fromStdString(folder.Path()) + "/" + name; }
   void fillJob() {
-    form().Edit5->setText(".rar");
-    form().CheckBox4->setChecked(true);
-    form().SetFileTypes({".zip", ".arj"});
-    form().seTimeOut->setValue(77);
-    form().rbAutoSpoof->setChecked(true);
-    form().edtConstRef->setText("http://ref/");
-    form().cmbUserAgent->setEditText("Agent/3");
-    form().tbBufferRx->setValue(2);
-    form().tbBufferSend->setValue(6);
-    form().edtProxyServer->setText("proxy.local");
-    form().cbUseProxy->setChecked(true);
-    form().edtProxyPort->setText("3128");
-    form().cbDoSections->setChecked(false);
-    form().SetFileExistsAction(2);
-    form().edtCookieField->setText("id");
-    form().edtCookieValue->setText("42");
-    form().Button6Click();
-    form().DownloadList().Append("http://host/a.zip");
-    form().DownloadList().Append("http://host/p{1-3}.jpg");
+    control<QLineEdit>("Edit5")->setText(".rar");
+    control<QCheckBox>("CheckBox4")->setChecked(true);
+    form().AppSettings().SetFileTypes({".zip", ".arj"});
+    control<QSpinBox>("seTimeOut")->setValue(77);
+    control<QRadioButton>("rbAutoSpoof")->setChecked(true);
+    control<QLineEdit>("edtConstRef")->setText("http://ref/");
+    control<QComboBox>("cmbUserAgent")->setEditText("Agent/3");
+    control<QSlider>("tbBufferRx")->setValue(2);
+    control<QSlider>("tbBufferSend")->setValue(6);
+    control<QLineEdit>("edtProxyServer")->setText("proxy.local");
+    control<QCheckBox>("cbUseProxy")->setChecked(true);
+    control<QLineEdit>("edtProxyPort")->setText("3128");
+    control<QCheckBox>("cbDoSections")->setChecked(false);
+    form().AppSettings().SetFileExistsAction(2);
+    control<QLineEdit>("edtCookieField")->setText("id");
+    control<QLineEdit>("edtCookieValue")->setText("42");
+    control<QWidget>("Panel2")->setEnabled(true);  // out of the user's reach, but it works
+    control<QPushButton>("Button6")->click();
+    form().Main().Rows().Append("http://host/a.zip");
+    form().Main().Rows().Append("http://host/p{1-3}.jpg");
   }
   void expectJob() {
-    EXPECT_EQ(form().Edit5->text(), ".rar");
-    EXPECT_TRUE(form().CheckBox4->isChecked());
-    EXPECT_EQ(form().FileTypes(), (std::vector<std::string>{".arj", ".zip"}));
-    EXPECT_EQ(form().seTimeOut->value(), 77);
-    EXPECT_TRUE(form().rbAutoSpoof->isChecked());
-    EXPECT_EQ(form().edtConstRef->text(), "http://ref/");
-    EXPECT_EQ(form().cmbUserAgent->currentText(), "Agent/3");
-    EXPECT_EQ(form().Label1->text(), "2048");
-    EXPECT_EQ(form().tbBufferRx->value(), 2);
-    EXPECT_EQ(form().Label26->text(), "32768");
-    EXPECT_TRUE(form().cbUseProxy->isChecked());
-    EXPECT_EQ(form().edtProxyServer->text(), "proxy.local");
-    EXPECT_EQ(form().edtProxyPort->text(), "3128");
-    EXPECT_FALSE(form().cbDoSections->isChecked());
-    EXPECT_EQ(form().FileExistsAction(), 2);
-    ASSERT_EQ(form().ListView2->topLevelItemCount(), 1);
-    EXPECT_EQ(form().ListView2->topLevelItem(0)->text(1), "42");
-    ASSERT_EQ(form().DownloadList().Count(), 2);
-    EXPECT_EQ(form().DownloadList().Caption(1), "http://host/p{1-3}.jpg");
+    EXPECT_EQ(control<QLineEdit>("Edit5")->text(), ".rar");
+    EXPECT_TRUE(control<QCheckBox>("CheckBox4")->isChecked());
+    EXPECT_EQ(form().AppSettings().FileTypes(), (std::vector<std::string>{".arj", ".zip"}));
+    EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 77);
+    EXPECT_TRUE(control<QRadioButton>("rbAutoSpoof")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("edtConstRef")->text(), "http://ref/");
+    EXPECT_EQ(control<QComboBox>("cmbUserAgent")->currentText(), "Agent/3");
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "2048");
+    EXPECT_EQ(control<QSlider>("tbBufferRx")->value(), 2);
+    EXPECT_EQ(control<QLabel>("Label26")->text(), "32768");
+    EXPECT_TRUE(control<QCheckBox>("cbUseProxy")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "proxy.local");
+    EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "3128");
+    EXPECT_FALSE(control<QCheckBox>("cbDoSections")->isChecked());
+    EXPECT_EQ(form().AppSettings().FileExistsAction(), 2);
+    ASSERT_EQ(control<QTreeWidget>("ListView2")->topLevelItemCount(), 1);
+    EXPECT_EQ(control<QTreeWidget>("ListView2")->topLevelItem(0)->text(1), "42");
+    ASSERT_EQ(form().Main().Rows().Count(), 2);
+    EXPECT_EQ(form().Main().Rows().Caption(1), "http://host/p{1-3}.jpg");
   }
   void setPassword(const QString& password) {
     auto typing = Answer({{"Edit1", password}, {"Edit2", password}});
-    form().btnSetInitialPasswordClick();
+    control<QPushButton>("btnSetInitialPassword")->click();
   }
 
   TestServers::TempDir folder;
@@ -104,7 +106,7 @@ TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
   fillJob();
   {
     ChosenFile chosen(path("job.hfs"));
-    form().ToolButton3Click();
+    control<QToolButton>("ToolButton3")->click();
     ASSERT_EQ(chosen.Asked.size(), 1u);
     EXPECT_EQ(chosen.Asked[0].title, "Save Settings");
     EXPECT_EQ(chosen.Asked[0].filter, "Quarrow File (*.hfs)|*.hfs");
@@ -123,7 +125,7 @@ TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
   start();
   {
     ChosenFile chosen(path("job.hfs"));
-    form().ToolButton2Click();
+    control<QToolButton>("ToolButton2")->click();
     EXPECT_EQ(chosen.Asked[0].filter, "Quarrow Files (*.hfs; *.hfe)|*.hfs;*.hfe");
   }
   expectJob();
@@ -132,14 +134,14 @@ TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
 TEST_F(ConfigurationTest, SavingOverAFileKeepsForeignKeysAndReplacesLists) {
   TestServers::WriteFile(path("old.hfs").toStdString(),
                          "[Main]\r\nMine=keep\r\nRefererType=2\r\n[URLS]\r\nUrl0=http://stale/\r\nUrl1=http://stale2/\r\n");
-  form().DownloadList().Append("http://fresh/");
-  for (QRadioButton* r : {form().rbBlank, form().rbAutoSpoof, form().rbConstantRef}) {
+  form().Main().Rows().Append("http://fresh/");
+  for (QRadioButton* r : {control<QRadioButton>("rbBlank"), control<QRadioButton>("rbAutoSpoof"), control<QRadioButton>("rbConstantRef")}) {
     r->setAutoExclusive(false);
     r->setChecked(false);
     r->setAutoExclusive(true);
   }
   ChosenFile chosen(path("old.hfs"));
-  form().ToolButton3Click();
+  control<QToolButton>("ToolButton3")->click();
   const QByteArray text = GuiTest::ReadAll(path("old.hfs"));
   EXPECT_TRUE(text.contains("Mine=keep"));
   EXPECT_TRUE(text.contains("RefererType=2")) << "no button checked: the old key stays";
@@ -152,41 +154,41 @@ TEST_F(ConfigurationTest, ReadingRulesOfTheFormat) {
                          "[Main]\r\nRefererType=3\r\nFileExistsAction=5\r\nBufferSizeRX=0x4000\r\nBufferSizeSend=1000\r\n"
                          "[Cookies]\r\nCookieField0=a\r\nCookieValue0=1\r\nCookieField1=b\r\n"
                          "[URLS]\r\nfirst=QUARW://host/x.zip\r\nsecond=http://host/y.zip\r\n");
-  form().seTimeOut->setValue(90);
-  form().ListBox4->addItem(".old");
+  control<QSpinBox>("seTimeOut")->setValue(90);
+  control<QListWidget>("ListBox4")->addItem(".old");
   {
     ChosenFile chosen(path("rules.hfs"));
-    form().ToolButton2Click();
+    control<QToolButton>("ToolButton2")->click();
   }
-  EXPECT_EQ(form().seTimeOut->value(), 25) << "an absent TimeOut gives 25";
-  EXPECT_FALSE(form().rbBlank->isChecked() || form().rbAutoSpoof->isChecked() || form().rbConstantRef->isChecked());
-  EXPECT_EQ(form().FileExistsAction(), 0);
-  EXPECT_EQ(form().Label1->text(), "16384");
-  EXPECT_EQ(form().tbBufferRx->value(), 5);
-  EXPECT_EQ(form().Label26->text(), "2048");
-  EXPECT_EQ(form().tbBufferSend->value(), 2);
-  EXPECT_EQ(form().ListView2->topLevelItemCount(), 1) << "three keys make one pair";
-  EXPECT_EQ(form().DownloadList().Caption(0), "http://host/x.zip");
-  EXPECT_EQ(form().DownloadList().Caption(1), "http://host/y.zip");
-  EXPECT_EQ(form().ListBox4->count(), 0);
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 25) << "an absent TimeOut gives 25";
+  EXPECT_FALSE(control<QRadioButton>("rbBlank")->isChecked() || control<QRadioButton>("rbAutoSpoof")->isChecked() || control<QRadioButton>("rbConstantRef")->isChecked());
+  EXPECT_EQ(form().AppSettings().FileExistsAction(), 0);
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "16384");
+  EXPECT_EQ(control<QSlider>("tbBufferRx")->value(), 5);
+  EXPECT_EQ(control<QLabel>("Label26")->text(), "2048");
+  EXPECT_EQ(control<QSlider>("tbBufferSend")->value(), 2);
+  EXPECT_EQ(control<QTreeWidget>("ListView2")->topLevelItemCount(), 1) << "three keys make one pair";
+  EXPECT_EQ(form().Main().Rows().Caption(0), "http://host/x.zip");
+  EXPECT_EQ(form().Main().Rows().Caption(1), "http://host/y.zip");
+  EXPECT_EQ(control<QListWidget>("ListBox4")->count(), 0);
 
   TestServers::WriteFile(path("big.hfs").toStdString(), "[Main]\r\nTimeOut=400\r\n");
   ChosenFile chosen(path("big.hfs"));
-  form().ToolButton2Click();
-  EXPECT_EQ(form().seTimeOut->value(), 180);
-  EXPECT_EQ(form().DownloadList().Count(), 0) << "opening replaces the lists";
+  control<QToolButton>("ToolButton2")->click();
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 180);
+  EXPECT_EQ(form().Main().Rows().Count(), 0) << "opening replaces the lists";
 }
 
 TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
   setPassword("s3cret-pw");
-  ASSERT_TRUE(form().cbEncrypt->isEnabled());
-  form().cbEncrypt->setChecked(true);
+  ASSERT_TRUE(control<QCheckBox>("cbEncrypt")->isEnabled());
+  control<QCheckBox>("cbEncrypt")->setChecked(true);
   fillJob();
   TestServers::WriteFile(path("job.hfe").toStdString(), std::string(100, '\x9c'));  // an older encrypted file
   {
     ChosenFile chosen(path("job.hfe"));
     auto typing = Answer({{"Edit1", "s3cret-pw"}});
-    form().ToolButton3Click();
+    control<QToolButton>("ToolButton3")->click();
     EXPECT_EQ(chosen.Asked[0].filter, "Encrypted Quarrow File (*.hfe)|*.hfe");
     EXPECT_EQ(chosen.Asked[0].defaultSuffix, "hfe");
   }
@@ -196,7 +198,7 @@ TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
   EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}))
       << "no plain or temporary file survives";
   // The plain text inside is a fresh job, not merged with the old ciphertext.
-  ASSERT_TRUE(MyCryptFunctionsTest::DecryptSettingsFile(path("job.hfe").toStdString(), path("plain").toStdString(),
+  ASSERT_TRUE(SettingsCipher::DecryptSettingsFile(path("job.hfe").toStdString(), path("plain").toStdString(),
                                                         "s3cret-pw"));
   EXPECT_TRUE(GuiTest::ReadAll(path("plain")).startsWith("[FileTypes]"));
   QFile::remove(path("plain"));
@@ -207,33 +209,33 @@ TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
   {
     ChosenFile chosen(path("job.hfe"));
     auto typing = Answer({{"Edit1", "s3cret-pw"}});
-    form().ToolButton2Click();
+    control<QToolButton>("ToolButton2")->click();
   }
   expectJob();
-  EXPECT_FALSE(form().cbEncrypt->isChecked()) << "files always say EncryptSettings=0";
-  EXPECT_EQ(windows->Dialogs().Form28->Edit1->text(), "") << "the password box is emptied";
+  EXPECT_FALSE(control<QCheckBox>("cbEncrypt")->isChecked()) << "files always say EncryptSettings=0";
+  EXPECT_EQ(GuiTest::Control<QLineEdit>(*windows->Dialogs().enterPassword, "Edit1")->text(), "") << "the password box is emptied";
   EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}));
 
   // A wrong password loads nothing and leaves nothing behind.
   GuiTest::ScriptedBoxes boxes;
-  form().DownloadList().Append("http://kept/");
+  form().Main().Rows().Append("http://kept/");
   {
     ChosenFile chosen(path("job.hfe"));
     auto typing = Answer({{"Edit1", "S3cret-pw"}});
-    form().ToolButton2Click();
+    control<QToolButton>("ToolButton2")->click();
   }
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].text, "Failed to decrypt job.hfe");
-  EXPECT_EQ(form().DownloadList().Count(), 3) << "the lists keep their contents";
+  EXPECT_EQ(form().Main().Rows().Count(), 3) << "the lists keep their contents";
   EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}));
 }
 
 TEST_F(ConfigurationTest, EncryptedSaveRefusesAnotherPassword) {
-  form().cbEncrypt->setChecked(true);  // restored from the store while no password exists
+  control<QCheckBox>("cbEncrypt")->setChecked(true);  // restored from the store while no password exists
   GuiTest::ScriptedBoxes boxes;
   ChosenFile chosen(path("job.hfe"));
   auto typing = Answer({{"Edit1", "anything"}});
-  form().ToolButton3Click();
+  control<QToolButton>("ToolButton3")->click();
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].text, "That is not your stored password. Not saved");
   EXPECT_FALSE(QFile::exists(path("job.hfe")));
@@ -241,25 +243,25 @@ TEST_F(ConfigurationTest, EncryptedSaveRefusesAnotherPassword) {
 
 TEST_F(ConfigurationTest, CapitalHfeIsReadAsPlainText) {
   setPassword("s3cret-pw");
-  form().cbEncrypt->setChecked(true);
-  form().DownloadList().Append("http://host/a.zip");
+  control<QCheckBox>("cbEncrypt")->setChecked(true);
+  form().Main().Rows().Append("http://host/a.zip");
   {
     ChosenFile chosen(path("job.hfe"));
     auto typing = Answer({{"Edit1", "s3cret-pw"}});
-    form().ToolButton3Click();
+    control<QToolButton>("ToolButton3")->click();
   }
   QFile::rename(path("job.hfe"), path("JOB.HFE"));
   ChosenFile chosen(path("JOB.HFE"));
-  form().ToolButton2Click();
-  EXPECT_EQ(form().DownloadList().Count(), 0);
-  EXPECT_EQ(form().seTimeOut->value(), 25);
+  control<QToolButton>("ToolButton2")->click();
+  EXPECT_EQ(form().Main().Rows().Count(), 0);
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 25);
 }
 
 TEST_F(ConfigurationTest, SetPasswordChecksInOrder) {
   GuiTest::ScriptedBoxes boxes;
   const auto set = [&](const QString& first, const QString& second) {
     auto typing = Answer({{"Edit1", first}, {"Edit2", second}});
-    form().btnSetInitialPasswordClick();
+    control<QPushButton>("btnSetInitialPassword")->click();
   };
   set("", "filled");
   set("", "");
@@ -268,16 +270,16 @@ TEST_F(ConfigurationTest, SetPasswordChecksInOrder) {
   EXPECT_EQ(boxes.Asked()[0].text, "Passwords don't match!");
   EXPECT_EQ(boxes.Asked()[1].text, "Password cannot be blank");
   EXPECT_EQ(boxes.Asked()[2].text, "Password too short. 5-32 chars");
-  EXPECT_FALSE(form().PasswordIsSet());
-  EXPECT_EQ(windows->Dialogs().frmPassword->Edit1->maxLength(), 32);
+  EXPECT_FALSE(form().Password().IsSet());
+  EXPECT_EQ(GuiTest::Control<QLineEdit>(*windows->Dialogs().setPassword, "Edit1")->maxLength(), 32);
   set("abcde", "abcde");
   EXPECT_EQ(boxes.Asked().size(), 3u);
-  EXPECT_TRUE(form().PasswordIsSet());
-  EXPECT_FALSE(form().btnSetInitialPassword->isEnabled());
-  EXPECT_TRUE(form().btnSetNewPassword->isEnabled());
-  EXPECT_TRUE(form().cbEncrypt->isEnabled());
-  EXPECT_TRUE(form().IsStoredPassword("abcde"));
-  EXPECT_FALSE(form().IsStoredPassword("ABCDE"));
+  EXPECT_TRUE(form().Password().IsSet());
+  EXPECT_FALSE(control<QPushButton>("btnSetInitialPassword")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("btnSetNewPassword")->isEnabled());
+  EXPECT_TRUE(control<QCheckBox>("cbEncrypt")->isEnabled());
+  EXPECT_TRUE(form().Password().IsStoredPassword("abcde"));
+  EXPECT_FALSE(form().Password().IsStoredPassword("ABCDE"));
 }
 
 TEST_F(ConfigurationTest, ChangePasswordChecksInOrder) {
@@ -285,7 +287,7 @@ TEST_F(ConfigurationTest, ChangePasswordChecksInOrder) {
   GuiTest::ScriptedBoxes boxes;
   const auto change = [&](const QString& old, const QString& fresh, const QString& confirm) {
     auto typing = Answer({{"Edit3", old}, {"Edit1", fresh}, {"Edit2", confirm}});
-    form().btnSetNewPasswordClick();
+    control<QPushButton>("btnSetNewPassword")->click();
   };
   change("first-pw", "", "x");
   change("wrong", "new-pw-1", "new-pw-2");
@@ -296,10 +298,10 @@ TEST_F(ConfigurationTest, ChangePasswordChecksInOrder) {
                                 "Old password is incorrect, pw not changed", "Password too short. 5-32 chars"};
   ASSERT_EQ(boxes.Asked().size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.Asked()[static_cast<std::size_t>(i)].text, expected[i]);
-  EXPECT_TRUE(form().IsStoredPassword("first-pw"));
+  EXPECT_TRUE(form().Password().IsStoredPassword("first-pw"));
   change("first-pw", "second-pw", "second-pw");
-  EXPECT_TRUE(form().IsStoredPassword("second-pw"));
-  EXPECT_EQ(windows->Dialogs().frmChangePassword->Edit3->text(), "") << "the boxes are wiped after a change";
+  EXPECT_TRUE(form().Password().IsStoredPassword("second-pw"));
+  EXPECT_EQ(GuiTest::Control<QLineEdit>(*windows->Dialogs().changePassword, "Edit3")->text(), "") << "the boxes are wiped after a change";
 }
 
 }  // namespace

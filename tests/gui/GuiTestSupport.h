@@ -13,7 +13,12 @@
 
 #include <memory>
 
+#include "app/AppSettingsTab.h"
 #include "app/Application.h"
+#include "app/ConnectionTab.h"
+#include "app/MainTab.h"
+#include "app/PasswordCommands.h"
+#include "app/RunView.h"
 #include "app/MessageBoxes.h"
 
 namespace GuiTest {
@@ -59,6 +64,14 @@ class ModalWatcher {
 // the idle handlers run.
 void RunUntilIdle();
 
+// The control with that object name under `root`; a test failure when there is none.
+template <typename T>
+T* Control(QObject& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  if (!found) ADD_FAILURE() << "no control named " << name;
+  return found;
+}
+
 // A fixture that starts the program's windows on a fresh sandbox: shown,
 // so that the first-show step runs.
 class WindowTest : public ::testing::Test {
@@ -66,7 +79,11 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { ResetSandbox(); }
   void start();
   void stop() { windows.reset(); }
-  TForm1& form() { return windows->Form1(); }
+  MainWindow& form() { return windows->Main(); }
+  template <typename T>
+  T* control(const char* name) {
+    return Control<T>(form(), name);
+  }
 
   std::unique_ptr<QuarrowWindows> windows;
 };

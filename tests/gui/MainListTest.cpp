@@ -2,6 +2,7 @@
 // "Edit URL" dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -18,13 +19,28 @@ class MainListTest : public ::testing::Test {
     windows = std::make_unique<QuarrowWindows>();
     for (const char* url : {"http://host/a.zip", "http://host/b.zip", "http://host/a.zip"}) rows().Append(url);
   }
-  TForm1& form() { return windows->Form1(); }
-  MainList& rows() { return form().DownloadList(); }
-  void select(std::initializer_list<int> which) {
-    form().ListView1->clearSelection();
-    for (int row : which) form().ListView1->topLevelItem(row)->setSelected(true);
+  MainWindow& form() { return windows->Main(); }
+  template <typename T>
+  T* control(const char* name) {
+    return GuiTest::Control<T>(form(), name);
   }
-  TForm2& editDialog() { return *windows->Dialogs().Form2; }
+  MainList& rows() { return form().Main().Rows(); }
+  void select(std::initializer_list<int> which) {
+    control<QTreeWidget>("ListView1")->clearSelection();
+    for (int row : which) control<QTreeWidget>("ListView1")->topLevelItem(row)->setSelected(true);
+  }
+  EditUrlDialog& editDialog() { return *windows->Dialogs().editUrl; }
+  // Runs a context command the way its menu item or key would, whatever the
+  // idle update last decided: the command itself must check its rows.
+  void command(const char* name) {
+    auto* action = GuiTest::Control<QAction>(form(), name);
+    action->setEnabled(true);
+    action->trigger();
+  }
+  void doubleClick(int row) {
+    auto* list = GuiTest::Control<QTreeWidget>(form(), "ListView1");
+    emit list->itemDoubleClicked(list->topLevelItem(row), 0);
+  }
 
   std::unique_ptr<QuarrowWindows> windows;
 };
@@ -58,7 +74,7 @@ TEST_F(MainListTest, EditDialogOkWritesTheTextAndKeepsResultAndMark) {
     edit->setText("");  // an empty text is taken as it is
     dialog->findChild<QPushButton*>("Button2")->click();
   });
-  form().Edit6Click();
+  command("Edit6");
   EXPECT_EQ(rows().Caption(1), "");
   EXPECT_EQ(rows().Items(1), "7");
   EXPECT_EQ(rows().Image(1), MainList::Verified);
@@ -70,19 +86,19 @@ TEST_F(MainListTest, EditDialogCancelAndCloseBoxChangeNothing) {
     dialog->findChild<QLineEdit*>("Edit1")->setText("http://changed/");
     dialog->findChild<QPushButton*>("Button1")->click();
   });
-  form().Edit6Click();
+  command("Edit6");
   EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
-  EXPECT_EQ(editDialog().Edit1->text(), "") << "Cancel empties the box";
+  EXPECT_EQ(editDialog().findChild<QLineEdit*>("Edit1")->text(), "") << "Cancel empties the box";
 
   GuiTest::ModalWatcher closing([](QWidget* dialog) {
     dialog->findChild<QLineEdit*>("Edit1")->setText("http://changed/");
     dialog->close();
   });
-  form().Edit6Click();
+  command("Edit6");
   EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
 }
 
-TEST_F(MainListTest, EditDialogIsTheDesignedSize) {
+TEST_F(MainListTest, EditDialogHasAFixedSize) {
   EXPECT_EQ(editDialog().size(), QSize(467, 82));
   EXPECT_EQ(editDialog().minimumSize(), editDialog().maximumSize());
   EXPECT_TRUE(editDialog().isModal());
@@ -90,11 +106,11 @@ TEST_F(MainListTest, EditDialogIsTheDesignedSize) {
 
 TEST_F(MainListTest, EditAndDoubleClickWantExactlyOneSelectedRow) {
   for (const auto& selection : {std::vector<int>{}, std::vector<int>{0, 1}}) {
-    form().ListView1->clearSelection();
-    for (int row : selection) form().ListView1->topLevelItem(row)->setSelected(true);
+    control<QTreeWidget>("ListView1")->clearSelection();
+    for (int row : selection) control<QTreeWidget>("ListView1")->topLevelItem(row)->setSelected(true);
     GuiTest::ModalWatcher watcher([](QWidget* dialog) { dialog->close(); });
-    form().Edit6Click();
-    form().ListView1DblClick();
+    command("Edit6");
+    doubleClick(0);
     EXPECT_FALSE(watcher.Opened()) << selection.size() << " rows selected";
   }
 
@@ -103,14 +119,14 @@ TEST_F(MainListTest, EditAndDoubleClickWantExactlyOneSelectedRow) {
     dialog->findChild<QLineEdit*>("Edit1")->setText("http://host/c.zip");
     dialog->findChild<QPushButton*>("Button2")->click();
   });
-  form().ListView1DblClick();
+  doubleClick(2);
   EXPECT_EQ(rows().Caption(2), "http://host/c.zip");
 }
 
 TEST_F(MainListTest, DeleteAllAsksAndOnlyYesEmptiesTheList) {
   GuiTest::ScriptedBoxes boxes;
   boxes.Answer(MessageBoxes::No);
-  form().DeleteAll2Click();
+  command("DeleteAll2");
   EXPECT_EQ(rows().Count(), 3);
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Delete All?");
@@ -119,14 +135,14 @@ TEST_F(MainListTest, DeleteAllAsksAndOnlyYesEmptiesTheList) {
   EXPECT_EQ(boxes.Asked()[0].buttons, MessageBoxes::Yes | MessageBoxes::No);
 
   boxes.Answer(MessageBoxes::Yes);
-  form().DeleteAll2Click();
+  command("DeleteAll2");
   EXPECT_EQ(rows().Count(), 0);
 }
 
 TEST_F(MainListTest, DeleteSelectedRemovesAtOnceWithoutAQuestion) {
   GuiTest::ScriptedBoxes boxes;
   select({0, 2});
-  form().DeleteSelected2Click();
+  command("DeleteSelected2");
   EXPECT_TRUE(boxes.Asked().empty());
   ASSERT_EQ(rows().Count(), 1);
   EXPECT_EQ(rows().Caption(0), "http://host/b.zip");

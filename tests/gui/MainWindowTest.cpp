@@ -1,4 +1,4 @@
-// The main window as designed: frame, commands, the busy lock, the idle
+// The main window: frame, commands, the busy lock, the idle
 // update, closing, and the end of the session.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
+#include "app/FileDialogs.h"
 #include "app/Icons.h"
 #include "app/SessionEnd.h"
 
@@ -35,7 +36,11 @@ class MainWindowTest : public ::testing::Test {
     GuiTest::ResetSandbox();
     windows = std::make_unique<QuarrowWindows>();
   }
-  TForm1& form() { return windows->Form1(); }
+  MainWindow& form() { return windows->Main(); }
+  template <typename T>
+  T* control(const char* name) {
+    return GuiTest::Control<T>(form(), name);
+  }
 
   template <typename T>
   T* find(const char* name) {
@@ -45,7 +50,7 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<QuarrowWindows> windows;
 };
 
-TEST_F(MainWindowTest, FrameAsDesigned) {
+TEST_F(MainWindowTest, FrameCaptionSizeAndFont) {
   EXPECT_EQ(form().windowTitle(), "Quarrow 1.0 (Beta)");
   EXPECT_EQ(QApplication::applicationName(), "Mirelight Quarrow 1.0 (Beta)");
   EXPECT_EQ(form().size().width(), 646);
@@ -56,14 +61,14 @@ TEST_F(MainWindowTest, FrameAsDesigned) {
 
   const QStringList captions = {"  Main   ", "App Settings  ", "Connection Settings", "HTTP Header Inspector",
                                 "Misc"};
-  ASSERT_EQ(form().PageControl1->count(), 5);
+  ASSERT_EQ(control<QTabWidget>("PageControl1")->count(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(form().PageControl1->tabText(i), captions[i]);
-    EXPECT_FALSE(form().PageControl1->tabIcon(i).isNull());
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->tabText(i), captions[i]);
+    EXPECT_FALSE(control<QTabWidget>("PageControl1")->tabIcon(i).isNull());
   }
-  EXPECT_EQ(form().PageControl1->currentIndex(), 0);
-  EXPECT_EQ(form().StatusPanel0->width(), 400);
-  EXPECT_EQ(form().StatusPanel1->width(), 50);
+  EXPECT_EQ(control<QTabWidget>("PageControl1")->currentIndex(), 0);
+  EXPECT_EQ(control<QLabel>("StatusPanel0")->width(), 400);
+  EXPECT_EQ(control<QLabel>("StatusPanel1")->width(), 50);
 }
 
 TEST_F(MainWindowTest, ToolBarButtonsHaveHintsPicturesAndDisabledLook) {
@@ -93,7 +98,7 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveHintsPicturesAndDisabledLook) {
   }
 }
 
-TEST_F(MainWindowTest, MenusAsDesigned) {
+TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
   struct Item {
     const char* name;
     const char* caption;
@@ -121,13 +126,13 @@ TEST_F(MainWindowTest, MenusAsDesigned) {
     EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
     EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
   }
-  EXPECT_EQ(form().Help1->defaultAction(), form().QuarrowHelp1);
+  EXPECT_EQ(control<QMenu>("Help1")->defaultAction(), control<QAction>("QuarrowHelp1"));
   QStringList titles;
   for (QAction* menu : form().menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, QStringList({"File", "List", "Download", "Connection", "&Help"}));
 }
 
-TEST_F(MainWindowTest, EveryDesignedControlExists) {
+TEST_F(MainWindowTest, EveryNamedControlExists) {
   const char* names[] = {
       // Main
       "Edit2", "Button3", "cbDoSections", "ListView1", "ProgressBar1", "Label14", "lblStat", "lblBytes", "lblCount",
@@ -154,49 +159,51 @@ TEST_F(MainWindowTest, EveryDesignedControlExists) {
       // Misc
       "GroupBox1", "Memo1", "Button8", "Button9", "ListView3", "mnuVerifyList", "DeleteSelected4", "DeleteAll3",
       "btnStartVerifyLinks", "btnStopVerifyLinks", "btnAddVerifyList", "btnFromMain", "btnToMain"};
-  for (const char* name : names) EXPECT_NE(find<QObject>(name), nullptr) << name;
+  // Each name is found exactly once: tests and tools reach controls by it.
+  for (const char* name : names)
+    EXPECT_EQ(form().findChildren<QObject*>(QString::fromLatin1(name)).size(), 1) << name;
 }
 
 TEST_F(MainWindowTest, FirstStartValuesRangesAndCaptions) {
-  EXPECT_TRUE(form().cbDoSections->isChecked());
-  EXPECT_TRUE(form().CheckBox1->isChecked());
-  EXPECT_TRUE(form().FileExistsOptions[1]->isChecked());
-  EXPECT_EQ(form().Edit5->text(), ".zip");
-  EXPECT_EQ(form().Edit5->maxLength(), 10);
-  EXPECT_EQ(form().seMaxExpand->value(), 5000);
-  EXPECT_TRUE(form().rbBlank->isChecked());
-  EXPECT_TRUE(form().rbHttpProto11->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("cbDoSections")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>("rgFileAlreadyExistsItem1")->isChecked());
+  EXPECT_EQ(control<QLineEdit>("Edit5")->text(), ".zip");
+  EXPECT_EQ(control<QLineEdit>("Edit5")->maxLength(), 10);
+  EXPECT_EQ(control<QSpinBox>("seMaxExpand")->value(), 5000);
+  EXPECT_TRUE(control<QRadioButton>("rbBlank")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>("rbHttpProto11")->isChecked());
   struct Spin {
     QSpinBox* box;
     int minimum, maximum, value;
   };
-  for (const Spin& s : {Spin{form().seThrottleSpeed, 1, 10000, 50}, Spin{form().seRedirMax, 1, 15, 5},
-                        Spin{form().seTimeOut, 0, 180, 30}}) {
+  for (const Spin& s : {Spin{control<QSpinBox>("seThrottleSpeed"), 1, 10000, 50}, Spin{control<QSpinBox>("seRedirMax"), 1, 15, 5},
+                        Spin{control<QSpinBox>("seTimeOut"), 0, 180, 30}}) {
     EXPECT_EQ(s.box->minimum(), s.minimum) << s.box->objectName().toStdString();
     EXPECT_EQ(s.box->maximum(), s.maximum);
     EXPECT_EQ(s.box->value(), s.value);
   }
-  EXPECT_EQ(form().tbBufferRx->value(), 5);
-  EXPECT_EQ(form().Label1->text(), "16384");
-  EXPECT_EQ(form().tbBufferSend->value(), 3);
-  EXPECT_EQ(form().Label26->text(), "4096");
-  EXPECT_EQ(form().cmbUserAgent->count(), 1) << "the designed list holds one empty entry";
-  EXPECT_FALSE(form().Panel2->isEnabled());
-  for (QLabel* label : {form().lblStat, form().lblBytes, form().lblCount, form().Label14})
+  EXPECT_EQ(control<QSlider>("tbBufferRx")->value(), 5);
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "16384");
+  EXPECT_EQ(control<QSlider>("tbBufferSend")->value(), 3);
+  EXPECT_EQ(control<QLabel>("Label26")->text(), "4096");
+  EXPECT_EQ(control<QComboBox>("cmbUserAgent")->count(), 1) << "the first-start list holds one empty entry";
+  EXPECT_FALSE(control<QWidget>("Panel2")->isEnabled());
+  for (QLabel* label : {control<QLabel>("lblStat"), control<QLabel>("lblBytes"), control<QLabel>("lblCount"), control<QLabel>("Label14")})
     EXPECT_EQ(label->text(), "-");
-  EXPECT_EQ(form().lblDuplicates->text(), "");
-  EXPECT_FALSE(form().BitBtn1->isEnabled());
-  EXPECT_EQ(form().BitBtn1->text(), " Skip File");
-  EXPECT_EQ(form().ListView1->headerItem()->text(0), "URL");
-  EXPECT_EQ(form().ListView1->headerItem()->text(1), "Items");
-  EXPECT_EQ(form().ListView1->columnWidth(0), 495);
-  EXPECT_EQ(form().ListView1->columnWidth(1), 90);
-  EXPECT_EQ(form().ListView3->columnWidth(0), 400);
-  EXPECT_EQ(form().ListView3->columnWidth(1), 100);
+  EXPECT_EQ(control<QLabel>("lblDuplicates")->text(), "");
+  EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+  EXPECT_EQ(control<QPushButton>("BitBtn1")->text(), " Skip File");
+  EXPECT_EQ(control<QTreeWidget>("ListView1")->headerItem()->text(0), "URL");
+  EXPECT_EQ(control<QTreeWidget>("ListView1")->headerItem()->text(1), "Items");
+  EXPECT_EQ(control<QTreeWidget>("ListView1")->columnWidth(0), 495);
+  EXPECT_EQ(control<QTreeWidget>("ListView1")->columnWidth(1), 90);
+  EXPECT_EQ(control<QTreeWidget>("ListView3")->columnWidth(0), 400);
+  EXPECT_EQ(control<QTreeWidget>("ListView3")->columnWidth(1), 100);
 }
 
 // Every enabled state in the window, by object name.
-std::map<QString, bool> EnabledStates(TForm1& form) {
+std::map<QString, bool> EnabledStates(MainWindow& form) {
   std::map<QString, bool> states;
   const auto ours = [](const QObject* object) {
     return !object->objectName().isEmpty() && !object->objectName().startsWith("qt_");
@@ -205,8 +212,10 @@ std::map<QString, bool> EnabledStates(TForm1& form) {
     if (ours(widget)) states[widget->objectName()] = widget->isEnabled();
   for (QAction* action : form.findChildren<QAction*>())
     if (!action->objectName().isEmpty()) states["action:" + action->objectName()] = action->isEnabled();
-  for (QMenu* menu : {form.File1, form.List1, form.Download1, form.Connection1, form.Help1})
+  for (const char* name : {"File1", "List1", "Download1", "Connection1", "Help1"}) {
+    auto* menu = GuiTest::Control<QMenu>(form, name);
     states["menu:" + menu->objectName()] = menu->menuAction()->isEnabled();
+  }
   return states;
 }
 
@@ -226,11 +235,11 @@ TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
                                 "rgFileAlreadyExists", "menu:File1", "menu:List1", "menu:Help1",
                                 "menu:Download1", "TabSheet2", "TabSheet3", "TabSheet4", "GroupBox1",
                                 "btnStartVerifyLinks"};
-  for (QMenu* menu : {form().File1, form().List1, form().Help1, form().Download1})
+  for (QMenu* menu : {control<QMenu>("File1"), control<QMenu>("List1"), control<QMenu>("Help1"), control<QMenu>("Download1")})
     for (QAction* item : menu->actions())
       if (!item->objectName().isEmpty()) expected.insert("action:" + item->objectName());
-  for (QWidget* locked : std::initializer_list<QWidget*>{form().Panel3, form().rgFileAlreadyExists, form().TabSheet2, form().TabSheet3,
-                          form().TabSheet4, form().GroupBox1})
+  for (QWidget* locked : std::initializer_list<QWidget*>{control<QWidget>("Panel3"), control<QGroupBox>("rgFileAlreadyExists"), control<QWidget>("TabSheet2"), control<QWidget>("TabSheet3"),
+                          control<QWidget>("TabSheet4"), control<QGroupBox>("GroupBox1")})
     for (QWidget* child : locked->findChildren<QWidget*>())
       if (idle.count(child->objectName()) && idle.at(child->objectName())) expected.insert(child->objectName());
   QStringList unexpected, missing;
@@ -242,12 +251,12 @@ TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
   EXPECT_TRUE(missing.isEmpty()) << "not locked: " << missing.join(' ').toStdString();
 
   // What stays usable during a run.
-  EXPECT_TRUE(form().Connection1->menuAction()->isEnabled());
-  EXPECT_TRUE(form().ListView1->isEnabled());
-  EXPECT_TRUE(form().Button3->isEnabled());
-  EXPECT_TRUE(form().TabSheet1->isEnabled());
-  EXPECT_TRUE(form().TabSheet5->isEnabled());
-  EXPECT_TRUE(form().ListView3->isEnabled());
+  EXPECT_TRUE(control<QMenu>("Connection1")->menuAction()->isEnabled());
+  EXPECT_TRUE(control<QTreeWidget>("ListView1")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("Button3")->isEnabled());
+  EXPECT_TRUE(control<QWidget>("TabSheet1")->isEnabled());
+  EXPECT_TRUE(control<QWidget>("TabSheet5")->isEnabled());
+  EXPECT_TRUE(control<QTreeWidget>("ListView3")->isEnabled());
 
   form().SetBusy(false);
   EXPECT_EQ(EnabledStates(form()), idle);
@@ -255,65 +264,65 @@ TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
 
 TEST_F(MainWindowTest, IdleUpdateFollowsTheListsContents) {
   form().UpdateMenuStates();
-  for (QAction* item : {form().DeleteAll1, form().DeleteSelected1, form().SelectAll1, form().DeleteAll2,
-                        form().DeleteSelected2, form().Edit6, form().DeleteSelected3, form().DeleteSelected4,
-                        form().DeleteAll3})
+  for (QAction* item : {control<QAction>("DeleteAll1"), control<QAction>("DeleteSelected1"), control<QAction>("SelectAll1"), control<QAction>("DeleteAll2"),
+                        control<QAction>("DeleteSelected2"), control<QAction>("Edit6"), control<QAction>("DeleteSelected3"), control<QAction>("DeleteSelected4"),
+                        control<QAction>("DeleteAll3")})
     EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
 
-  MainList& rows = form().DownloadList();
+  MainList& rows = form().Main().Rows();
   rows.Append("http://a/1");
   rows.Append("http://a/2");
-  form().ListBox4->addItem(".zip");
-  new QTreeWidgetItem(form().ListView3, QStringList{"http://a/1"});
-  new QTreeWidgetItem(form().ListView2, QStringList{"id", "1"});
+  control<QListWidget>("ListBox4")->addItem(".zip");
+  new QTreeWidgetItem(control<QTreeWidget>("ListView3"), QStringList{"http://a/1"});
+  new QTreeWidgetItem(control<QTreeWidget>("ListView2"), QStringList{"id", "1"});
   // The update runs whenever the event queue runs empty.
   GuiTest::RunUntilIdle();
-  EXPECT_TRUE(form().DeleteAll2->isEnabled());
-  EXPECT_FALSE(form().DeleteSelected2->isEnabled());
-  EXPECT_FALSE(form().Edit6->isEnabled());
-  EXPECT_TRUE(form().SelectAll1->isEnabled());
-  EXPECT_FALSE(form().DeleteSelected3->isEnabled());
-  EXPECT_TRUE(form().DeleteAll3->isEnabled());
-  EXPECT_FALSE(form().DeleteSelected4->isEnabled());
-  EXPECT_TRUE(form().DeleteAll1->isEnabled());
-  EXPECT_FALSE(form().DeleteSelected1->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteAll2")->isEnabled());
+  EXPECT_FALSE(control<QAction>("DeleteSelected2")->isEnabled());
+  EXPECT_FALSE(control<QAction>("Edit6")->isEnabled());
+  EXPECT_TRUE(control<QAction>("SelectAll1")->isEnabled());
+  EXPECT_FALSE(control<QAction>("DeleteSelected3")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteAll3")->isEnabled());
+  EXPECT_FALSE(control<QAction>("DeleteSelected4")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteAll1")->isEnabled());
+  EXPECT_FALSE(control<QAction>("DeleteSelected1")->isEnabled());
 
-  form().ListView1->topLevelItem(0)->setSelected(true);
-  form().ListBox4->item(0)->setSelected(true);
-  form().ListView3->topLevelItem(0)->setSelected(true);
-  form().ListView2->topLevelItem(0)->setSelected(true);
+  control<QTreeWidget>("ListView1")->topLevelItem(0)->setSelected(true);
+  control<QListWidget>("ListBox4")->item(0)->setSelected(true);
+  control<QTreeWidget>("ListView3")->topLevelItem(0)->setSelected(true);
+  control<QTreeWidget>("ListView2")->topLevelItem(0)->setSelected(true);
   GuiTest::RunUntilIdle();
-  EXPECT_TRUE(form().Edit6->isEnabled());
-  EXPECT_TRUE(form().DeleteSelected2->isEnabled());
-  EXPECT_TRUE(form().DeleteSelected3->isEnabled());
-  EXPECT_TRUE(form().DeleteSelected4->isEnabled());
-  EXPECT_TRUE(form().DeleteSelected1->isEnabled());
+  EXPECT_TRUE(control<QAction>("Edit6")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteSelected2")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteSelected3")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteSelected4")->isEnabled());
+  EXPECT_TRUE(control<QAction>("DeleteSelected1")->isEnabled());
 
-  form().ListView1->topLevelItem(1)->setSelected(true);
+  control<QTreeWidget>("ListView1")->topLevelItem(1)->setSelected(true);
   GuiTest::RunUntilIdle();
-  EXPECT_FALSE(form().Edit6->isEnabled()) << "Edit... wants exactly one row";
-  EXPECT_TRUE(form().DeleteSelected2->isEnabled());
+  EXPECT_FALSE(control<QAction>("Edit6")->isEnabled()) << "Edit... wants exactly one row";
+  EXPECT_TRUE(control<QAction>("DeleteSelected2")->isEnabled());
 }
 
 TEST_F(MainWindowTest, FolderChoiceKeepsTheTextWhenCancelled) {
-  struct ChoosingForm : TForm1 {
-    QString answer;
-    QString askedTitle, askedInitial;
-    QString BrowseForFolder(const QString& title, const QString& initial) override {
-      askedTitle = title;
-      askedInitial = initial;
-      return answer.isEmpty() ? initial : answer;
-    }
-  } chooser;
-  chooser.Edit2->setText("/old");
-  chooser.Button3->click();
-  EXPECT_EQ(chooser.askedTitle, "Select Root Directory for Downloaded files");
-  EXPECT_EQ(chooser.askedInitial, "/old");
-  EXPECT_EQ(chooser.Edit2->text(), "/old");
-  chooser.answer = "/new/place";
-  chooser.Button3->click();
-  EXPECT_EQ(chooser.Edit2->text(), "/new/place");
-  EXPECT_TRUE(chooser.Edit2->isReadOnly());
+  QString answer, askedTitle, askedInitial;
+  FileDialogs::SetResponder([&](const FileDialogs::Request& request) {
+    EXPECT_TRUE(request.folder);
+    askedTitle = request.title;
+    askedInitial = request.initial;
+    return answer;
+  });
+  auto* folder = control<QLineEdit>("Edit2");
+  folder->setText("/old");
+  control<QPushButton>("Button3")->click();
+  EXPECT_EQ(askedTitle, "Select Root Directory for Downloaded files");
+  EXPECT_EQ(askedInitial, "/old");
+  EXPECT_EQ(folder->text(), "/old");
+  answer = "/new/place";
+  control<QPushButton>("Button3")->click();
+  EXPECT_EQ(folder->text(), "/new/place");
+  EXPECT_TRUE(folder->isReadOnly());
+  FileDialogs::SetResponder({});
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
@@ -321,7 +330,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
   form().SetBusy(true);
   EXPECT_FALSE(form().close());
   EXPECT_TRUE(form().isVisible());
-  EXPECT_TRUE(form().Run.StopRequested);
+  EXPECT_TRUE(form().RunFlags().StopRequested);
   form().SetBusy(false);  // the run unwinds
   QApplication::processEvents();
   EXPECT_FALSE(form().isVisible());
@@ -329,10 +338,10 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
 
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   form().show();
-  form().ToolButton9->click();
+  control<QToolButton>("ToolButton9")->click();
   EXPECT_FALSE(form().isVisible());
   form().show();
-  form().Exit1->trigger();
+  control<QAction>("Exit1")->trigger();
   EXPECT_FALSE(form().isVisible());
 }
 
@@ -346,10 +355,11 @@ TEST_F(MainWindowTest, TerminationSignalClosesTheWindowNormally) {
 }
 
 TEST_F(MainWindowTest, StopAndSkipOnlySetTheirFlags) {
-  form().StopDownloading1Click();
-  EXPECT_TRUE(form().Run.StopRequested);
-  form().SkipCurrentFile1Click();
-  EXPECT_TRUE(form().Run.SkipRequested);
+  form().Run().OnConnected();  // a request under way makes both available
+  control<QAction>("StopDownloading1")->trigger();
+  EXPECT_TRUE(form().RunFlags().StopRequested);
+  control<QAction>("SkipCurrentFile1")->trigger();
+  EXPECT_TRUE(form().RunFlags().SkipRequested);
 }
 
 TEST(Icons, RowMarksAreThreeDistinctPictures) {

@@ -1,6 +1,7 @@
 // The stored preferences, the Reset command and the file-type list.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -69,33 +70,33 @@ class PreferencesTest : public GuiTest::WindowTest {
   }
 
   void expectFirstStartValuesFromDoSectionsOn() {
-    EXPECT_TRUE(form().cbDoSections->isChecked());
-    EXPECT_EQ(form().FileExistsAction(), 1);
-    EXPECT_EQ(form().Edit5->text(), ".zip");
-    EXPECT_EQ(form().seMaxExpand->value(), 5000);
-    EXPECT_TRUE(form().CheckBox1->isChecked());
-    EXPECT_TRUE(form().rbBlank->isChecked());
-    EXPECT_EQ(form().seTimeOut->value(), 30);
-    EXPECT_EQ(form().seThrottleSpeed->value(), 50);
-    EXPECT_EQ(form().seRedirMax->value(), 5);
-    EXPECT_TRUE(form().rbHttpProto11->isChecked());
-    EXPECT_EQ(form().Label1->text(), "16384");
-    EXPECT_EQ(form().Label26->text(), "4096");
-    EXPECT_FALSE(form().cbUseProxy->isChecked());
-    EXPECT_TRUE(ListEntries(form().ListBox4).isEmpty());
+    EXPECT_TRUE(control<QCheckBox>("cbDoSections")->isChecked());
+    EXPECT_EQ(form().AppSettings().FileExistsAction(), 1);
+    EXPECT_EQ(control<QLineEdit>("Edit5")->text(), ".zip");
+    EXPECT_EQ(control<QSpinBox>("seMaxExpand")->value(), 5000);
+    EXPECT_TRUE(control<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>("rbBlank")->isChecked());
+    EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 30);
+    EXPECT_EQ(control<QSpinBox>("seThrottleSpeed")->value(), 50);
+    EXPECT_EQ(control<QSpinBox>("seRedirMax")->value(), 5);
+    EXPECT_TRUE(control<QRadioButton>("rbHttpProto11")->isChecked());
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "16384");
+    EXPECT_EQ(control<QLabel>("Label26")->text(), "4096");
+    EXPECT_FALSE(control<QCheckBox>("cbUseProxy")->isChecked());
+    EXPECT_TRUE(ListEntries(control<QListWidget>("ListBox4")).isEmpty());
   }
 };
 
 TEST_F(PreferencesTest, FirstStartShowsDefaultsAndExitStoresAll31Values) {
   start();
-  EXPECT_EQ(form().Edit2->text(), "");
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "");
   expectFirstStartValuesFromDoSectionsOn();
-  EXPECT_FALSE(form().seThrottleSpeed->isEnabled()) << "the first show brings dependent controls in line";
-  EXPECT_FALSE(form().seRedirMax->isEnabled());
-  EXPECT_FALSE(form().edtConstRef->isEnabled());
-  EXPECT_TRUE(form().btnSetInitialPassword->isEnabled());
-  EXPECT_FALSE(form().btnSetNewPassword->isEnabled());
-  EXPECT_FALSE(form().cbEncrypt->isEnabled());
+  EXPECT_FALSE(control<QSpinBox>("seThrottleSpeed")->isEnabled()) << "the first show brings dependent controls in line";
+  EXPECT_FALSE(control<QSpinBox>("seRedirMax")->isEnabled());
+  EXPECT_FALSE(control<QLineEdit>("edtConstRef")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("btnSetInitialPassword")->isEnabled());
+  EXPECT_FALSE(control<QPushButton>("btnSetNewPassword")->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>("cbEncrypt")->isEnabled());
   stop();
 
   UserStore::Key key = UserStore::Key::Open(kKey);
@@ -117,83 +118,83 @@ TEST_F(PreferencesTest, FirstStartShowsDefaultsAndExitStoresAll31Values) {
 TEST_F(PreferencesTest, EverySettingSurvivesARestart) {
   storeAll();
   start();
-  EXPECT_EQ(form().Edit2->text(), "/data/downloads");
-  EXPECT_FALSE(form().cbDoSections->isChecked());
-  EXPECT_EQ(form().FileExistsAction(), 0);
-  EXPECT_EQ(form().Edit5->text(), ".rar");
-  EXPECT_TRUE(form().CheckBox3->isChecked());
-  EXPECT_FALSE(form().ListBox4->isEnabled()) << "All File Types locks the list";
-  EXPECT_TRUE(form().CheckBox4->isChecked());
-  EXPECT_EQ(ListEntries(form().ListBox4), QStringList({".rar", ".zip"}));
-  EXPECT_TRUE(form().cbEncrypt->isChecked());
-  EXPECT_FALSE(form().cbEncrypt->isEnabled()) << "no password is stored";
-  EXPECT_TRUE(form().RadioButton7->isEnabled());
-  EXPECT_EQ(form().seTimeOut->value(), 90);
-  EXPECT_EQ(form().seMaxExpand->value(), 123);
-  EXPECT_FALSE(form().CheckBox1->isChecked());
-  EXPECT_TRUE(form().rbConstantRef->isChecked());
-  EXPECT_TRUE(form().edtConstRef->isEnabled());
-  EXPECT_EQ(form().edtConstRef->text(), "http://ref.example/");
-  EXPECT_EQ(form().cmbUserAgent->currentText(), "Agent/1.0");
-  EXPECT_TRUE(form().cbThrottle->isChecked());
-  EXPECT_TRUE(form().seThrottleSpeed->isEnabled());
-  EXPECT_EQ(form().seThrottleSpeed->value(), 77);
-  EXPECT_TRUE(form().cbCookies->isChecked());
-  EXPECT_TRUE(form().cbSaveCookies->isChecked());
-  EXPECT_TRUE(form().cbEncryptCookies->isChecked());
-  EXPECT_TRUE(form().cbAllowRedirects->isChecked());
-  EXPECT_EQ(form().seRedirMax->value(), 9);
-  EXPECT_TRUE(form().rbHttpProto10->isChecked());
-  EXPECT_EQ(form().tbBufferRx->value(), 1);
-  EXPECT_EQ(form().Label1->text(), "1024");
-  EXPECT_EQ(form().tbBufferSend->value(), 6);
-  EXPECT_EQ(form().Label26->text(), "32768");
-  EXPECT_TRUE(form().cbUseProxy->isChecked());
-  EXPECT_TRUE(form().edtProxyServer->isEnabled());
-  EXPECT_EQ(form().edtProxyServer->text(), "proxy.local");
-  EXPECT_EQ(form().edtProxyPort->text(), "3128");
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "/data/downloads");
+  EXPECT_FALSE(control<QCheckBox>("cbDoSections")->isChecked());
+  EXPECT_EQ(form().AppSettings().FileExistsAction(), 0);
+  EXPECT_EQ(control<QLineEdit>("Edit5")->text(), ".rar");
+  EXPECT_TRUE(control<QCheckBox>("CheckBox3")->isChecked());
+  EXPECT_FALSE(control<QListWidget>("ListBox4")->isEnabled()) << "All File Types locks the list";
+  EXPECT_TRUE(control<QCheckBox>("CheckBox4")->isChecked());
+  EXPECT_EQ(ListEntries(control<QListWidget>("ListBox4")), QStringList({".rar", ".zip"}));
+  EXPECT_TRUE(control<QCheckBox>("cbEncrypt")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("cbEncrypt")->isEnabled()) << "no password is stored";
+  EXPECT_TRUE(control<QRadioButton>("RadioButton7")->isEnabled());
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 90);
+  EXPECT_EQ(control<QSpinBox>("seMaxExpand")->value(), 123);
+  EXPECT_FALSE(control<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>("rbConstantRef")->isChecked());
+  EXPECT_TRUE(control<QLineEdit>("edtConstRef")->isEnabled());
+  EXPECT_EQ(control<QLineEdit>("edtConstRef")->text(), "http://ref.example/");
+  EXPECT_EQ(control<QComboBox>("cmbUserAgent")->currentText(), "Agent/1.0");
+  EXPECT_TRUE(control<QCheckBox>("cbThrottle")->isChecked());
+  EXPECT_TRUE(control<QSpinBox>("seThrottleSpeed")->isEnabled());
+  EXPECT_EQ(control<QSpinBox>("seThrottleSpeed")->value(), 77);
+  EXPECT_TRUE(control<QCheckBox>("cbCookies")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("cbSaveCookies")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("cbEncryptCookies")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("cbAllowRedirects")->isChecked());
+  EXPECT_EQ(control<QSpinBox>("seRedirMax")->value(), 9);
+  EXPECT_TRUE(control<QRadioButton>("rbHttpProto10")->isChecked());
+  EXPECT_EQ(control<QSlider>("tbBufferRx")->value(), 1);
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "1024");
+  EXPECT_EQ(control<QSlider>("tbBufferSend")->value(), 6);
+  EXPECT_EQ(control<QLabel>("Label26")->text(), "32768");
+  EXPECT_TRUE(control<QCheckBox>("cbUseProxy")->isChecked());
+  EXPECT_TRUE(control<QLineEdit>("edtProxyServer")->isEnabled());
+  EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "proxy.local");
+  EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "3128");
   stop();
 
   // Saved again unchanged, everything reads back the same.
   start();
-  EXPECT_EQ(form().Edit2->text(), "/data/downloads");
-  EXPECT_EQ(ListEntries(form().ListBox4), QStringList({".rar", ".zip"}));
-  EXPECT_EQ(form().seTimeOut->value(), 90);
-  EXPECT_EQ(form().edtProxyPort->text(), "3128");
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "/data/downloads");
+  EXPECT_EQ(ListEntries(control<QListWidget>("ListBox4")), QStringList({".rar", ".zip"}));
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 90);
+  EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "3128");
 }
 
 TEST_F(PreferencesTest, ReadingEndsSilentlyAtTheFirstAbsentNumber) {
   storeAll([](UserStore::Key& key) { key.WriteString("DoSections", "1"); });  // wrongly typed
   start();
-  EXPECT_EQ(form().Edit2->text(), "/data/downloads") << "the value before it stays applied";
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "/data/downloads") << "the value before it stays applied";
   expectFirstStartValuesFromDoSectionsOn();
 }
 
 TEST_F(PreferencesTest, AStoreWithoutTimeOutRestoresEverythingElse) {
   storeAll({}, /*withTimeOut=*/false);
   start();
-  EXPECT_EQ(form().seTimeOut->value(), 30);
-  EXPECT_EQ(form().edtProxyServer->text(), "proxy.local");
-  EXPECT_EQ(form().seRedirMax->value(), 9);
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 30);
+  EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "proxy.local");
+  EXPECT_EQ(control<QSpinBox>("seRedirMax")->value(), 9);
 }
 
 TEST_F(PreferencesTest, OutOfRangeValuesAreClampedOrTakenAsTheyAre) {
   struct Case {
     std::function<void(UserStore::Key&)> store;
-    std::function<void(TForm1&)> check;
+    std::function<void(MainWindow&)> check;
   };
   const Case cases[] = {
-      {[](auto& k) { k.WriteInteger("IfFileAlreadyExists", 7); }, [](TForm1& f) { EXPECT_EQ(f.FileExistsAction(), 2); }},
-      {[](auto& k) { k.WriteInteger("IfFileAlreadyExists", -5); }, [](TForm1& f) { EXPECT_EQ(f.FileExistsAction(), -1); }},
-      {[](auto& k) { k.WriteInteger("HTTPReferer", 5); }, [](TForm1& f) { EXPECT_TRUE(f.rbConstantRef->isChecked()); }},
+      {[](auto& k) { k.WriteInteger("IfFileAlreadyExists", 7); }, [](MainWindow& f) { EXPECT_EQ(f.AppSettings().FileExistsAction(), 2); }},
+      {[](auto& k) { k.WriteInteger("IfFileAlreadyExists", -5); }, [](MainWindow& f) { EXPECT_EQ(f.AppSettings().FileExistsAction(), -1); }},
+      {[](auto& k) { k.WriteInteger("HTTPReferer", 5); }, [](MainWindow& f) { EXPECT_TRUE(GuiTest::Control<QRadioButton>(f, "rbConstantRef")->isChecked()); }},
       {[](auto& k) { k.WriteInteger("HTTPRxBufferPos", 9); k.WriteInteger("HTTPRxBuffer", 512); },
-       [](TForm1& f) { EXPECT_EQ(f.tbBufferRx->value(), 6); EXPECT_EQ(f.Label1->text(), "32768"); }},
-      {[](auto& k) { k.WriteInteger("TimeOut", 500); }, [](TForm1& f) { EXPECT_EQ(f.seTimeOut->value(), 180); }},
-      {[](auto& k) { k.WriteInteger("MaxExpandURL", -3); }, [](TForm1& f) { EXPECT_EQ(f.seMaxExpand->value(), -3); }},
-      {[](auto& k) { k.WriteInteger("MaxExpandURL", 0); }, [](TForm1& f) { EXPECT_EQ(f.seMaxExpand->value(), 0); }},
-      {[](auto& k) { k.WriteInteger("HTTPThrottleSpeed", 0); }, [](TForm1& f) { EXPECT_EQ(f.seThrottleSpeed->value(), 1); }},
+       [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSlider>(f, "tbBufferRx")->value(), 6); EXPECT_EQ(GuiTest::Control<QLabel>(f, "Label1")->text(), "32768"); }},
+      {[](auto& k) { k.WriteInteger("TimeOut", 500); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seTimeOut")->value(), 180); }},
+      {[](auto& k) { k.WriteInteger("MaxExpandURL", -3); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seMaxExpand")->value(), -3); }},
+      {[](auto& k) { k.WriteInteger("MaxExpandURL", 0); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seMaxExpand")->value(), 0); }},
+      {[](auto& k) { k.WriteInteger("HTTPThrottleSpeed", 0); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seThrottleSpeed")->value(), 1); }},
       {[](auto& k) { k.WriteString("FilesToSaveTypes", "\". tar\",.Zip .arj"); },
-       [](TForm1& f) { EXPECT_EQ(ListEntries(f.ListBox4), QStringList({". tar", ".arj", ".Zip"})); }},
+       [](MainWindow& f) { EXPECT_EQ(ListEntries(GuiTest::Control<QListWidget>(f, "ListBox4")), QStringList({". tar", ".arj", ".Zip"})); }},
   };
   for (const auto& c : cases) {
     GuiTest::ResetSandbox();
@@ -221,7 +222,7 @@ TEST_F(PreferencesTest, ADamagedStoreIsKeptAsideAndTheProgramStarts) {
   damaged.write(content, sizeof content);
   damaged.close();
   start();
-  EXPECT_EQ(form().Edit2->text(), "");
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "");
   expectFirstStartValuesFromDoSectionsOn();
   stop();
   const QStringList kept = QDir(folder).entryList({"Quarrow.reg.unreadable-*"});
@@ -234,50 +235,50 @@ TEST_F(PreferencesTest, ResetAsksAndSetsItsOwnValues) {
   start();
   GuiTest::ScriptedBoxes boxes;
   boxes.Answer(MessageBoxes::No);
-  form().New1Click();
+  control<QAction>("New1")->trigger();
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Reset Configuration?");
   EXPECT_EQ(boxes.Asked()[0].text, "Are you sure you want to reset your configuration?");
   EXPECT_EQ(boxes.Asked()[0].icon, MessageBoxes::Icon::Question);
-  EXPECT_EQ(form().seTimeOut->value(), 90) << "No changes nothing";
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 90) << "No changes nothing";
 
   boxes.Answer(MessageBoxes::Yes);
-  form().New1Click();
-  EXPECT_TRUE(form().cbDoSections->isChecked());
-  EXPECT_EQ(form().FileExistsAction(), 2) << "Reset picks 'Skip and start next file'";
-  EXPECT_EQ(form().Edit5->text(), "");
-  EXPECT_FALSE(form().CheckBox3->isChecked());
-  EXPECT_FALSE(form().cbEncrypt->isChecked());
-  EXPECT_FALSE(form().RadioButton7->isEnabled());
-  EXPECT_FALSE(form().CheckBox4->isChecked());
-  EXPECT_EQ(form().seMaxExpand->value(), 5000);
-  EXPECT_TRUE(form().CheckBox1->isChecked());
-  EXPECT_TRUE(form().rbBlank->isChecked());
-  EXPECT_FALSE(form().edtConstRef->isEnabled());
-  EXPECT_FALSE(form().cbThrottle->isChecked());
-  EXPECT_FALSE(form().cbCookies->isChecked());
-  EXPECT_FALSE(form().cbSaveCookies->isChecked());
-  EXPECT_FALSE(form().cbAllowRedirects->isChecked());
-  EXPECT_EQ(form().seRedirMax->value(), 5);
-  EXPECT_TRUE(form().rbHttpProto11->isChecked());
-  EXPECT_EQ(form().Label1->text(), "16384");
-  EXPECT_EQ(form().Label26->text(), "4096");
-  EXPECT_EQ(form().seTimeOut->value(), 30);
+  control<QAction>("New1")->trigger();
+  EXPECT_TRUE(control<QCheckBox>("cbDoSections")->isChecked());
+  EXPECT_EQ(form().AppSettings().FileExistsAction(), 2) << "Reset picks 'Skip and start next file'";
+  EXPECT_EQ(control<QLineEdit>("Edit5")->text(), "");
+  EXPECT_FALSE(control<QCheckBox>("CheckBox3")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("cbEncrypt")->isChecked());
+  EXPECT_FALSE(control<QRadioButton>("RadioButton7")->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>("CheckBox4")->isChecked());
+  EXPECT_EQ(control<QSpinBox>("seMaxExpand")->value(), 5000);
+  EXPECT_TRUE(control<QCheckBox>("CheckBox1")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>("rbBlank")->isChecked());
+  EXPECT_FALSE(control<QLineEdit>("edtConstRef")->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>("cbThrottle")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("cbCookies")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("cbSaveCookies")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("cbAllowRedirects")->isChecked());
+  EXPECT_EQ(control<QSpinBox>("seRedirMax")->value(), 5);
+  EXPECT_TRUE(control<QRadioButton>("rbHttpProto11")->isChecked());
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "16384");
+  EXPECT_EQ(control<QLabel>("Label26")->text(), "4096");
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 30);
   // Kept: the file types, the proxy, the user agent, the directory.
-  EXPECT_EQ(ListEntries(form().ListBox4), QStringList({".rar", ".zip"}));
-  EXPECT_TRUE(form().cbUseProxy->isChecked());
-  EXPECT_EQ(form().edtProxyServer->text(), "proxy.local");
-  EXPECT_EQ(form().cmbUserAgent->currentText(), "Agent/1.0");
-  EXPECT_EQ(form().seThrottleSpeed->value(), 77);
-  EXPECT_EQ(form().Edit2->text(), "/data/downloads");
+  EXPECT_EQ(ListEntries(control<QListWidget>("ListBox4")), QStringList({".rar", ".zip"}));
+  EXPECT_TRUE(control<QCheckBox>("cbUseProxy")->isChecked());
+  EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "proxy.local");
+  EXPECT_EQ(control<QComboBox>("cmbUserAgent")->currentText(), "Agent/1.0");
+  EXPECT_EQ(control<QSpinBox>("seThrottleSpeed")->value(), 77);
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "/data/downloads");
 }
 
 TEST_F(PreferencesTest, FileTypeListRules) {
   start();
   GuiTest::ScriptedBoxes boxes;
   const auto add = [&](const QString& text) {
-    form().Edit5->setText(text);
-    form().Button2Click();
+    control<QLineEdit>("Edit5")->setText(text);
+    control<QPushButton>("Button2")->click();
   };
   add("");
   add("zip");
@@ -295,42 +296,44 @@ TEST_F(PreferencesTest, FileTypeListRules) {
   add(".arj");
   add(". x");  // taken as it stands
   EXPECT_EQ(boxes.Asked().size(), 2u);
-  EXPECT_EQ(ListEntries(form().ListBox4), QStringList({". x", ".arj", ".Rar", ".zip"}));
-  EXPECT_EQ(form().Edit5->text(), ". x") << "the box keeps its text";
+  EXPECT_EQ(ListEntries(control<QListWidget>("ListBox4")), QStringList({". x", ".arj", ".Rar", ".zip"}));
+  EXPECT_EQ(control<QLineEdit>("Edit5")->text(), ". x") << "the box keeps its text";
 
-  form().ListBox4->item(1)->setSelected(true);
-  form().ListBox4->item(3)->setSelected(true);
-  form().Button5Click();
-  EXPECT_EQ(ListEntries(form().ListBox4), QStringList({". x", ".Rar"}));
-  form().SelectAll1Click();
-  form().DeleteSelected3Click();
-  EXPECT_TRUE(ListEntries(form().ListBox4).isEmpty());
+  control<QListWidget>("ListBox4")->item(1)->setSelected(true);
+  control<QListWidget>("ListBox4")->item(3)->setSelected(true);
+  control<QPushButton>("Button5")->click();
+  EXPECT_EQ(ListEntries(control<QListWidget>("ListBox4")), QStringList({". x", ".Rar"}));
+  form().UpdateMenuStates();  // the list's commands follow its contents
+  control<QAction>("SelectAll1")->trigger();
+  form().UpdateMenuStates();
+  control<QAction>("DeleteSelected3")->trigger();
+  EXPECT_TRUE(ListEntries(control<QListWidget>("ListBox4")).isEmpty());
 
-  form().CheckBox3->setChecked(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{form().CheckBox4, form().Edit5, form().Button2, form().Button5,
-                                                    form().ListBox4, form().Label24, form().Label25})
+  control<QCheckBox>("CheckBox3")->setChecked(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{control<QCheckBox>("CheckBox4"), control<QLineEdit>("Edit5"), control<QPushButton>("Button2"), control<QPushButton>("Button5"),
+                                                    control<QListWidget>("ListBox4"), control<QLabel>("Label24"), control<QLabel>("Label25")})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  form().CheckBox3->setChecked(false);
-  EXPECT_TRUE(form().ListBox4->isEnabled());
+  control<QCheckBox>("CheckBox3")->setChecked(false);
+  EXPECT_TRUE(control<QListWidget>("ListBox4")->isEnabled());
 }
 
 TEST_F(PreferencesTest, ConnectionControlsKeepTheirDependentsInLine) {
   start();
-  form().tbBufferRx->setValue(0);
-  EXPECT_EQ(form().Label1->text(), "512");
-  form().tbBufferSend->setValue(6);
-  EXPECT_EQ(form().Label26->text(), "32768");
-  form().cbUseProxy->setChecked(true);
-  EXPECT_EQ(form().edtProxyPort->text(), "8080") << "an empty port box gets 8080";
-  EXPECT_TRUE(form().edtProxyServer->isEnabled());
-  form().cbUseProxy->setChecked(false);
-  EXPECT_FALSE(form().edtProxyServer->isEnabled());
-  form().rbConstantRef->setChecked(true);
-  EXPECT_TRUE(form().Label2->isEnabled());
-  form().rbAutoSpoof->setChecked(true);
-  EXPECT_FALSE(form().Label2->isEnabled());
-  form().cbAllowRedirects->setChecked(true);
-  EXPECT_TRUE(form().Label28->isEnabled());
+  control<QSlider>("tbBufferRx")->setValue(0);
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "512");
+  control<QSlider>("tbBufferSend")->setValue(6);
+  EXPECT_EQ(control<QLabel>("Label26")->text(), "32768");
+  control<QCheckBox>("cbUseProxy")->setChecked(true);
+  EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "8080") << "an empty port box gets 8080";
+  EXPECT_TRUE(control<QLineEdit>("edtProxyServer")->isEnabled());
+  control<QCheckBox>("cbUseProxy")->setChecked(false);
+  EXPECT_FALSE(control<QLineEdit>("edtProxyServer")->isEnabled());
+  control<QRadioButton>("rbConstantRef")->setChecked(true);
+  EXPECT_TRUE(control<QLabel>("Label2")->isEnabled());
+  control<QRadioButton>("rbAutoSpoof")->setChecked(true);
+  EXPECT_FALSE(control<QLabel>("Label2")->isEnabled());
+  control<QCheckBox>("cbAllowRedirects")->setChecked(true);
+  EXPECT_TRUE(control<QLabel>("Label28")->isEnabled());
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "TestServers.h"
-#include "settings/MyCryptFunctionsTest.h"
+#include "settings/SettingsCipher.h"
 
 namespace fs = std::filesystem;
-using namespace MyCryptFunctionsTest;
+using namespace SettingsCipher;
 
 namespace {
 

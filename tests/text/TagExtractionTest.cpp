@@ -1,12 +1,12 @@
 // Finding anchor and image tags in page text and reading their addresses.
 #include <gtest/gtest.h>
 
-#include "text/MyStringFunctions.h"
+#include "text/StringFunctions.h"
 #include "text/UrlFunctions.h"
 
 using namespace UrlFunctions;
-using MyStringFunctions::CollapseSpaces;
-using MyStringFunctions::RemoveLineBreaks;
+using StringFunctions::CollapseSpaces;
+using StringFunctions::RemoveLineBreaks;
 using Tags = std::vector<std::string>;
 
 namespace {
@@ -98,19 +98,19 @@ TEST(PageText, LineBreaksSpacesAndDuplicates) {
   EXPECT_EQ(CollapseSpaces(""), "");
 
   std::vector<std::string> list = {"A", "B", "a", "C", "B"};
-  MyStringFunctions::RemoveDuplicates(list);
+  StringFunctions::RemoveDuplicates(list);
   EXPECT_EQ(list, (std::vector<std::string>{"a", "C", "B"}));
 
   list = {"http://host/A.jpg", "http://host/b.jpg", "http://host/a.jpg"};
-  MyStringFunctions::RemoveDuplicates(list);
+  StringFunctions::RemoveDuplicates(list);
   EXPECT_EQ(list, (std::vector<std::string>{"http://host/b.jpg", "http://host/a.jpg"}));
 
   list = {"", "\xf8", "x"};  // nothing to remove: every entry stays in place, whole
-  MyStringFunctions::RemoveDuplicates(list);
+  StringFunctions::RemoveDuplicates(list);
   EXPECT_EQ(list, (std::vector<std::string>{"", "\xf8", "x"}));
 
   list = {};
-  MyStringFunctions::RemoveDuplicates(list);
+  StringFunctions::RemoveDuplicates(list);
   EXPECT_TRUE(list.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "text/MyStringFunctions.h"
+#include "text/StringFunctions.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,7 +6,7 @@
 
 #include "text/TextBasics.h"
 
-namespace MyStringFunctions {
+namespace StringFunctions {
 
 std::string RemoveLineBreaks(const std::string& text) {
   std::string result;
@@ -46,4 +46,4 @@ void RemoveDuplicates(std::vector<std::string>& list) {
   list.resize(out);
 }
 
-}  // namespace MyStringFunctions
+}  // namespace StringFunctions

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace MyStringFunctions {
+namespace StringFunctions {
 
 // Every carriage return and line feed deleted (not replaced).
 std::string RemoveLineBreaks(const std::string& text);
@@ -13,4 +13,4 @@ std::string RemoveLineBreaks(const std::string& text);
 std::string CollapseSpaces(const std::string& text);
 void RemoveDuplicates(std::vector<std::string>& list);  // keeps each text's last occurrence
 
-}  // namespace MyStringFunctions
+}  // namespace StringFunctions

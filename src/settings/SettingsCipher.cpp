@@ -1,4 +1,4 @@
-#include "settings/MyCryptFunctionsTest.h"
+#include "settings/SettingsCipher.h"
 
 #include <fcntl.h>
 #include <nettle/base64.h>
@@ -17,7 +17,7 @@
 
 #include "settings/SafeFiles.h"
 
-namespace MyCryptFunctionsTest {
+namespace SettingsCipher {
 
 namespace {
 
@@ -214,4 +214,4 @@ void ShredFile(const std::string& path, int passes) {
   ::unlink(path.c_str());
 }
 
-}  // namespace MyCryptFunctionsTest
+}  // namespace SettingsCipher

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace MyCryptFunctionsTest {
+namespace SettingsCipher {
 
 bool EncryptSettingsFile(const std::string& source, const std::string& dest, const std::string& password);
 // False on an opening failure, a wrong password (the destination is then
@@ -15,4 +15,4 @@ bool DecryptSettingsFile(const std::string& source, const std::string& dest, con
 std::string MakePasswordVerifier(const std::string& password);
 void ShredFile(const std::string& path, int passes);  // the pass pattern of the format's tools
 
-}  // namespace MyCryptFunctionsTest
+}  // namespace SettingsCipher

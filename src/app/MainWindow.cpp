@@ -1,0 +1,458 @@
+#include "app/MainWindow.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/AppDialogs.h"
+#include "app/AppSettingsTab.h"
+#include "app/ConfigurationCommands.h"
+#include "app/ConnectionTab.h"
+#include "app/HeaderInspectorTab.h"
+#include "app/Icons.h"
+#include "app/MainTab.h"
+#include "app/MessageBoxes.h"
+#include "app/MiscTab.h"
+#include "app/PasswordCommands.h"
+#include "app/RunView.h"
+#include "app/Text.h"
+#include "app/Widgets.h"
+#include "settings/ConfigurationFile.h"
+#include "settings/ProgramPaths.h"
+#include "settings/StoredPreferences.h"
+#include "settings/UserStore.h"
+
+using Widgets::Named;
+
+namespace {
+
+QToolButton* ToolButton(QToolBar* bar, const char* name, const char* hint, Icons::Tool picture) {
+  auto* button = Named(new QToolButton(bar), name);
+  button->setToolTip(QString::fromLatin1(hint));
+  button->setIcon(Icons::ToolIcon(picture));
+  button->setIconSize(QSize(32, 32));
+  button->setFixedSize(42, 41);
+  button->setAutoRaise(true);  // flat
+  bar->addWidget(button);
+  return button;
+}
+
+QAction* MenuItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
+  auto* action = Named(menu->addAction(QString::fromLatin1(caption)), name);
+  action->setShortcut(shortcut);
+  return action;
+}
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : runView(std::make_unique<RunView>(*this)),
+      client(std::make_unique<HttpClient>(*runView)),
+      passwordCommands(std::make_unique<PasswordCommands>(this, UserStore::DefaultStoreFile())) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Quarrow 1.0 (Beta)"));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+  // Fixed border with system menu and minimise box only.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  BuildMenu();
+  BuildToolBar();
+  BuildPages();
+  BuildStatusBar();
+  ConnectCommands();
+  // Client area 646 x 441 below the menu bar, not resizable.
+  setFixedSize(646, 441 + menuBar()->sizeHint().height());
+
+  StartLog();
+  LoadPreferences();
+
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          &MainWindow::UpdateMenuStates);
+}
+
+MainWindow::~MainWindow() {
+  runView->State() = RunState{};
+  log.Close();
+  // Nothing may escape from the saving at exit; when the user-agent list
+  // cannot be written, the preferences are not saved either.
+  try {
+    if (connectionTab->SaveUserAgents()) SavePreferences();
+  } catch (...) {
+  }
+}
+
+void MainWindow::AttachDialogs(AppDialogs* appDialogs) {
+  dialogs = appDialogs;
+  configurationCommands =
+      std::make_unique<ConfigurationCommands>(this, *dialogs->enterPassword, *passwordCommands);
+}
+
+RunState& MainWindow::RunFlags() { return runView->State(); }
+
+// ---- The frame ----
+
+void MainWindow::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+
+  fileMenu = Named(bar->addMenu(QStringLiteral("File")), "File1");
+  newAction = MenuItem(fileMenu, "New1", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
+  openAction = MenuItem(fileMenu, "Open1", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O));
+  saveAsAction = MenuItem(fileMenu, "SaveAs1", "Save As...", QKeySequence(Qt::CTRL | Qt::Key_S));
+  fileMenu->addSeparator();
+  exitAction = MenuItem(fileMenu, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4));
+
+  listMenu = Named(bar->addMenu(QStringLiteral("List")), "List1");
+  MenuItem(listMenu, "AddURLStoList1", "Add &URLS to List...", QKeySequence(Qt::CTRL | Qt::Key_U));
+  MenuItem(listMenu, "extractURLsfromwebpage1", "&Extract Links from webpage...", QKeySequence(Qt::CTRL | Qt::Key_T));
+
+  downloadMenu = Named(bar->addMenu(QStringLiteral("Download")), "Download1");
+  downloadListedAction =
+      MenuItem(downloadMenu, "DownloadListedFiles1", "Download &Listed Files", QKeySequence(Qt::CTRL | Qt::Key_L));
+  downloadImagesAction = MenuItem(downloadMenu, "DownloadEmbeddedImagesinwebpages1",
+                                  "Download &Embedded Images in webpages", QKeySequence(Qt::CTRL | Qt::Key_E));
+  downloadLinkedAction = MenuItem(downloadMenu, "DownloadHyperlinkedfilesinURLs1",
+                                  "Download &Hyperlinked files in webpages", QKeySequence(Qt::CTRL | Qt::Key_H));
+
+  connectionMenu = Named(bar->addMenu(QStringLiteral("Connection")), "Connection1");
+  // Ctrl+S belongs to "Save As..." and is only shown here: a second real
+  // binding would make the key ambiguous and fire neither item.
+  stopAction = Named(connectionMenu->addAction(QStringLiteral("&Stop Downloading\tCtrl+S")), "StopDownloading1");
+  skipAction = MenuItem(connectionMenu, "SkipCurrentFile1", "S&kip Current File", QKeySequence(Qt::CTRL | Qt::Key_K));
+  stopAction->setEnabled(false);
+  skipAction->setEnabled(false);
+
+  helpMenu = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
+  QAction* helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
+  helpMenu->setDefaultAction(helpAction);
+  helpMenu->addSeparator();
+  MenuItem(helpMenu, "AboutQuarrow1", "&About Quarrow...");
+}
+
+void MainWindow::BuildToolBar() {
+  auto* bar = Named(new QToolBar(this), "ToolBar1");
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setIconSize(QSize(32, 32));
+  bar->setContextMenuPolicy(Qt::PreventContextMenu);
+  bar->layout()->setSpacing(0);
+  bar->layout()->setContentsMargins(2, 1, 2, 1);
+  addToolBar(Qt::TopToolBarArea, bar);
+
+  using Icons::Tool;
+  resetButton = ToolButton(bar, "ToolButton1", "Reset All Fields", Tool::Reset);
+  openButton = ToolButton(bar, "ToolButton2", "Open Configuration", Tool::Open);
+  saveButton = ToolButton(bar, "ToolButton3", "Save Configuration", Tool::Save);
+  addListButton = ToolButton(bar, "ToolButton10", "Add List of URLs", Tool::AddList);
+  extractLinksButton = ToolButton(bar, "ToolButton4", "Extract Hyperlinks From File", Tool::ExtractLinks);
+  bar->addSeparator();
+  downloadListedButton = ToolButton(bar, "ToolButton14", "Just download listed files", Tool::DownloadListed);
+  downloadImagesButton =
+      ToolButton(bar, "ToolButton11", "Download embedded images in listed pages", Tool::DownloadImages);
+  downloadLinkedButton = ToolButton(bar, "ToolButton5", "Download hyperlinked files in url", Tool::DownloadLinked);
+  stopButton = ToolButton(bar, "ToolButton6", "Stop Downloading", Tool::Stop);
+  stopButton->setEnabled(false);
+  bar->addSeparator();
+  helpButton = ToolButton(bar, "ToolButton7", "Help", Tool::Help);
+  aboutButton = ToolButton(bar, "ToolButton8", "About Quarrow", Tool::About);
+  quitButton = ToolButton(bar, "ToolButton9", "Quit Quarrow", Tool::Quit);
+}
+
+void MainWindow::BuildPages() {
+  pages = Named(new QTabWidget(this), "PageControl1");
+  pages->setDocumentMode(false);
+  mainTab = new MainTab;
+  appSettingsTab = new AppSettingsTab;
+  connectionTab = new ConnectionTab(client->Settings());
+  headerInspectorTab = new HeaderInspectorTab;
+  miscTab = new MiscTab;
+  using Icons::Tab;
+  pages->addTab(mainTab, Icons::TabIcon(Tab::Main), QStringLiteral("  Main   "));
+  pages->addTab(appSettingsTab, Icons::TabIcon(Tab::AppSettings), QStringLiteral("App Settings  "));
+  pages->addTab(connectionTab, Icons::TabIcon(Tab::Connection), QStringLiteral("Connection Settings"));
+  pages->addTab(headerInspectorTab, Icons::TabIcon(Tab::HeaderInspector), QStringLiteral("HTTP Header Inspector"));
+  pages->addTab(miscTab, Icons::TabIcon(Tab::Misc), QStringLiteral("Misc"));
+  pages->setCurrentIndex(0);
+  setCentralWidget(pages);
+}
+
+void MainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  statusPanels[0] = Named(new QLabel(bar), "StatusPanel0");
+  statusPanels[0]->setFixedWidth(400);
+  statusPanels[1] = Named(new QLabel(bar), "StatusPanel1");
+  statusPanels[1]->setFixedWidth(50);
+  for (QLabel* panel : statusPanels) {
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(panel);
+  }
+}
+
+void MainWindow::ConnectCommands() {
+  const auto on = [this](auto* sender, auto signal, void (MainWindow::*command)()) {
+    connect(sender, signal, this, command);
+  };
+  connect(quitButton, &QToolButton::clicked, this, &QWidget::close);
+  connect(exitAction, &QAction::triggered, this, &QWidget::close);
+  on(resetButton, &QToolButton::clicked, &MainWindow::ResetSettings);
+  on(newAction, &QAction::triggered, &MainWindow::ResetSettings);
+  on(openButton, &QToolButton::clicked, &MainWindow::OpenConfiguration);
+  on(openAction, &QAction::triggered, &MainWindow::OpenConfiguration);
+  on(saveButton, &QToolButton::clicked, &MainWindow::SaveConfiguration);
+  on(saveAsAction, &QAction::triggered, &MainWindow::SaveConfiguration);
+  on(downloadListedButton, &QToolButton::clicked, &MainWindow::DownloadListedFiles);
+  on(downloadListedAction, &QAction::triggered, &MainWindow::DownloadListedFiles);
+  on(downloadImagesButton, &QToolButton::clicked, &MainWindow::DownloadEmbeddedImages);
+  on(downloadImagesAction, &QAction::triggered, &MainWindow::DownloadEmbeddedImages);
+  on(downloadLinkedButton, &QToolButton::clicked, &MainWindow::DownloadHyperlinkedFiles);
+  on(downloadLinkedAction, &QAction::triggered, &MainWindow::DownloadHyperlinkedFiles);
+  on(stopButton, &QToolButton::clicked, &MainWindow::StopDownloading);
+  on(stopAction, &QAction::triggered, &MainWindow::StopDownloading);
+  on(skipAction, &QAction::triggered, &MainWindow::SkipCurrentFile);
+  on(mainTab, &MainTab::skipRequested, &MainWindow::SkipCurrentFile);
+  on(mainTab, &MainTab::clearLogRequested, &MainWindow::ClearLog);
+  connect(mainTab, &MainTab::rowEditRequested, this, &MainWindow::EditRow);
+  on(appSettingsTab, &AppSettingsTab::setInitialPasswordRequested, &MainWindow::SetInitialPassword);
+  on(appSettingsTab, &AppSettingsTab::changePasswordRequested, &MainWindow::ChangePassword);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown) return;
+  shown = true;
+  CentreOnScreen();
+  FirstShow();
+}
+
+void MainWindow::CentreOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void MainWindow::FirstShow() {
+  connectionTab->LoadUserAgents();
+  appSettingsTab->SetPasswordIsSet(passwordCommands->IsSet());
+  appSettingsTab->SyncDependentControls();
+  connectionTab->SyncClient();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run executes nested inside this window's event handling and still uses
+  // the window's lists and controls: ask it to stop and close once it has unwound.
+  if (busy || RunFlags().Running) {
+    RunFlags().StopRequested = true;
+    closeWhenIdle = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::EndSession() {
+  if (isMinimized()) showNormal();
+  close();
+  // Whatever happened in between, close again before the session goes.
+  close();
+}
+
+void MainWindow::SetBusy(bool isBusy) {
+  busy = isBusy;
+  const bool enabled = !isBusy;
+  for (QToolButton* button : {resetButton, openButton, saveButton, addListButton, extractLinksButton,
+                              downloadListedButton, downloadImagesButton, downloadLinkedButton, helpButton,
+                              aboutButton, quitButton})
+    button->setEnabled(enabled);
+  // A disabled top-level menu also takes its items' keys away.
+  for (QMenu* menu : {fileMenu, listMenu, helpMenu, downloadMenu}) {
+    menu->menuAction()->setEnabled(enabled);
+    for (QAction* item : menu->actions()) item->setEnabled(enabled);
+  }
+  mainTab->SetBusy(isBusy);
+  appSettingsTab->SetBusy(isBusy);
+  connectionTab->SetBusy(isBusy);
+  headerInspectorTab->SetBusy(isBusy);
+  miscTab->SetBusy(isBusy);
+  if (!isBusy) {
+    if (client->Connected()) client->Disconnect();
+    CloseIfAsked();
+  }
+}
+
+void MainWindow::UpdateMenuStates() {
+  mainTab->UpdateMenuStates();
+  appSettingsTab->UpdateMenuStates();
+  connectionTab->UpdateMenuStates();
+  miscTab->UpdateMenuStates();
+}
+
+// ---- What a run needs of the frame ----
+
+RunSettings MainWindow::CurrentRunSettings() const {
+  RunSettings settings;
+  mainTab->FillRunSettings(settings);
+  appSettingsTab->FillRunSettings(settings);
+  connectionTab->FillRunSettings(settings);
+  return settings;
+}
+
+void MainWindow::ApplyConnectionSettings() { connectionTab->ApplyConnectionSettings(); }
+void MainWindow::ShowMainTab() { pages->setCurrentIndex(0); }
+void MainWindow::SetStatusPanel(int panel, const QString& text) { statusPanels[panel == 0 ? 0 : 1]->setText(text); }
+
+void MainWindow::SetStopAndSkipEnabled(bool enabled) {
+  SetSkipEnabled(enabled);
+  stopButton->setEnabled(enabled);
+  stopAction->setEnabled(enabled);
+}
+
+void MainWindow::SetSkipEnabled(bool enabled) {
+  mainTab->SetSkipEnabled(enabled);
+  skipAction->setEnabled(enabled);
+}
+
+// ---- Download runs ----
+
+void MainWindow::RunJob(void (DownloadJob::*mode)()) {
+  RunState& state = RunFlags();
+  if (state.Running) return;
+  state.Running = true;
+  mainTab->SetRowsLocked(true);
+  DownloadJob job(*client, *runView, state);
+  (job.*mode)();
+  state.Running = false;
+  mainTab->SetRowsLocked(false);
+  CloseIfAsked();
+}
+
+void MainWindow::CloseIfAsked() {
+  if (!closeWhenIdle || busy || RunFlags().Running) return;
+  closeWhenIdle = false;
+  QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::DownloadListedFiles() { RunJob(&DownloadJob::DownloadListedFiles); }
+void MainWindow::DownloadEmbeddedImages() { RunJob(&DownloadJob::DownloadEmbeddedImages); }
+void MainWindow::DownloadHyperlinkedFiles() { RunJob(&DownloadJob::DownloadHyperlinkedFiles); }
+
+void MainWindow::StopDownloading() {
+  RunFlags().StopRequested = true;
+  if (client->Connected()) SetStatusPanel(1, QStringLiteral("Aborting....Please wait."));
+}
+
+void MainWindow::SkipCurrentFile() { RunFlags().SkipRequested = true; }
+
+void MainWindow::EditRow(int row) {
+  if (!dialogs || RunFlags().Running) return;
+  MainList& rows = mainTab->Rows();
+  if (const std::optional<QString> edited = dialogs->editUrl->Edit(rows.Caption(row))) rows.SetCaption(row, *edited);
+}
+
+// ---- The activity log ----
+
+void MainWindow::StartLog() {
+  const ActivityLog::StartTime start = ActivityLog::Now();
+  logFileName = ActivityLog::FileNameFor(start);
+  if (!log.Create(ProgramPaths::ProgramDirectory() + logFileName)) mainTab->DisableLogging();
+  const QLocale locale;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + " " +
+                        locale.toString(now.time(), QLocale::LongFormat);
+  AddLogLine(std::to_string(start.localSeconds) + " Log started at " + ToStd(stamp));
+}
+
+void MainWindow::AddLogLine(const std::string& text) {
+  if (mainTab->LogDownloads() && log.IsOpen()) log.Append(text);
+}
+
+void MainWindow::ClearLog() {
+  if (MessageBoxes::Confirm(this, QStringLiteral("Clear Log"), QStringLiteral("Are you sure you want to clear the log.")))
+    log.Clear();  // on failure no log is open until the program ends
+}
+
+// ---- Stored preferences ----
+
+void MainWindow::LoadPreferences() {
+  const StoredPreferences p =
+      ReadStoredPreferences(UserStore::Key::Open(kPreferencesKey, UserStore::DefaultStoreFile()));
+  mainTab->ApplyPreferences(p);
+  appSettingsTab->ApplyPreferences(p);
+  connectionTab->ApplyPreferences(p);
+  // The window still opens centred; the position only travels through the store.
+  if (p.valuesRead >= 29) move(x(), *p.frmTop);
+  if (p.valuesRead >= 30) move(*p.frmLeft, y());
+}
+
+void MainWindow::SavePreferences() {
+  StoredPreferences p;
+  mainTab->StorePreferences(p);
+  appSettingsTab->StorePreferences(p);
+  connectionTab->StorePreferences(p);
+  p.frmTop = y();
+  p.frmLeft = x();
+  UserStore::Key key = UserStore::Key::Open(kPreferencesKey, UserStore::DefaultStoreFile());
+  WriteStoredPreferences(key, p);
+  key.Close();
+}
+
+void MainWindow::ResetSettings() {
+  if (!MessageBoxes::Confirm(this, QStringLiteral("Reset Configuration?"),
+                             QStringLiteral("Are you sure you want to reset your configuration?")))
+    return;
+  mainTab->Reset();
+  appSettingsTab->Reset();
+  connectionTab->Reset();
+}
+
+// ---- Job files and the password ----
+
+ConfigurationValues MainWindow::CurrentJob() const {
+  ConfigurationValues job;
+  mainTab->StoreJob(job);
+  appSettingsTab->StoreJob(job);
+  connectionTab->StoreJob(job);
+  return job;
+}
+
+void MainWindow::ApplyJob(const ConfigurationValues& job) {
+  mainTab->ApplyJob(job);
+  appSettingsTab->ApplyJob(job);
+  connectionTab->ApplyJob(job);
+}
+
+void MainWindow::OpenConfiguration() {
+  if (!configurationCommands) return;
+  if (const std::optional<ConfigurationValues> job = configurationCommands->Open()) ApplyJob(*job);
+}
+
+void MainWindow::SaveConfiguration() {
+  if (configurationCommands) configurationCommands->SaveAs(CurrentJob(), appSettingsTab->EncryptSettings());
+}
+
+void MainWindow::SetInitialPassword() {
+  if (dialogs && passwordCommands->SetInitialPassword(*dialogs->setPassword)) appSettingsTab->SetPasswordIsSet(true);
+}
+
+void MainWindow::ChangePassword() {
+  if (dialogs && passwordCommands->ChangePassword(*dialogs->changePassword))
+    appSettingsTab->SetChangePasswordEnabled(passwordCommands->IsSet());
+}

@@ -1,0 +1,140 @@
+// The main window: the frame that holds the menu, the tool bar, the five
+// tabs and the status bar, locks them for a run, and wires each command to
+// the tab, dialog or engine call that carries it out.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "engine/ActivityLog.h"
+#include "engine/DownloadJob.h"
+#include "engine/HttpClient.h"
+
+class AppSettingsTab;
+class ConfigurationCommands;
+class ConnectionTab;
+class HeaderInspectorTab;
+class MainTab;
+class MiscTab;
+class PasswordCommands;
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class RunView;
+struct AppDialogs;
+struct ConfigurationValues;
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // The dialogs are created after the main window; the process entry hands them over.
+  void AttachDialogs(AppDialogs* dialogs);
+  AppDialogs* Dialogs() const { return dialogs; }
+
+  // The tabs.
+  MainTab& Main() { return *mainTab; }
+  AppSettingsTab& AppSettings() { return *appSettingsTab; }
+  ConnectionTab& Connection() { return *connectionTab; }
+
+  // The window's one HTTP client, shared by the download modes and the tools,
+  // and the engine's view of the window.
+  HttpClient& Client() { return *client; }
+  RunView& Run() { return *runView; }
+  RunState& RunFlags();
+  const PasswordCommands& Password() const { return *passwordCommands; }
+
+  // Locks (true) or unlocks (false) the window's commands for a download run
+  // or a link verification.
+  void SetBusy(bool busy);
+  bool IsBusy() const { return busy; }
+  // The idle update of the lists' context-menu items.
+  void UpdateMenuStates();
+  // The desktop session ends: close the window normally so that preferences are saved.
+  void EndSession();
+
+  // What a run needs of the frame.
+  RunSettings CurrentRunSettings() const;
+  void ApplyConnectionSettings();
+  void ShowMainTab();
+  void SetStatusPanel(int panel, const QString& text);
+  void SetStopAndSkipEnabled(bool enabled);
+  void SetSkipEnabled(bool enabled);
+
+  // The session's activity log.
+  const std::string& LogFileName() const { return logFileName; }
+  void AddLogLine(const std::string& text);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildToolBar();
+  void BuildPages();
+  void BuildStatusBar();
+  void ConnectCommands();
+  void CentreOnScreen();
+  void FirstShow();
+
+  void StartLog();
+  void LoadPreferences();
+  void SavePreferences();
+  ConfigurationValues CurrentJob() const;
+  void ApplyJob(const ConfigurationValues& job);
+
+  // Commands.
+  void DownloadListedFiles();
+  void DownloadEmbeddedImages();
+  void DownloadHyperlinkedFiles();
+  void StopDownloading();
+  void SkipCurrentFile();
+  void ResetSettings();
+  void OpenConfiguration();
+  void SaveConfiguration();
+  void SetInitialPassword();
+  void ChangePassword();
+  void EditRow(int row);
+  void ClearLog();
+
+  void RunJob(void (DownloadJob::*mode)());
+  void CloseIfAsked();
+
+  AppDialogs* dialogs = nullptr;
+  std::unique_ptr<RunView> runView;
+  std::unique_ptr<HttpClient> client;
+  std::unique_ptr<PasswordCommands> passwordCommands;
+  std::unique_ptr<ConfigurationCommands> configurationCommands;
+  ActivityLog log;
+  std::string logFileName;
+
+  // Menus and the commands a run locks or unlocks.
+  QMenu *fileMenu = nullptr, *listMenu = nullptr, *downloadMenu = nullptr, *connectionMenu = nullptr,
+        *helpMenu = nullptr;
+  QAction *newAction = nullptr, *openAction = nullptr, *saveAsAction = nullptr, *exitAction = nullptr,
+          *downloadListedAction = nullptr, *downloadImagesAction = nullptr, *downloadLinkedAction = nullptr,
+          *stopAction = nullptr, *skipAction = nullptr;
+  QToolButton *resetButton = nullptr, *openButton = nullptr, *saveButton = nullptr, *addListButton = nullptr,
+              *extractLinksButton = nullptr, *downloadListedButton = nullptr, *downloadImagesButton = nullptr,
+              *downloadLinkedButton = nullptr, *stopButton = nullptr, *helpButton = nullptr, *aboutButton = nullptr,
+              *quitButton = nullptr;
+
+  QTabWidget* pages = nullptr;
+  MainTab* mainTab = nullptr;
+  AppSettingsTab* appSettingsTab = nullptr;
+  ConnectionTab* connectionTab = nullptr;
+  HeaderInspectorTab* headerInspectorTab = nullptr;
+  MiscTab* miscTab = nullptr;
+  QLabel* statusPanels[2] = {};
+
+  bool busy = false;
+  bool shown = false;
+  bool closeWhenIdle = false;  // the window was closed during a run
+};

@@ -1,0 +1,81 @@
+#include "app/MiscTab.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/Widgets.h"
+
+using Widgets::Named;
+
+MiscTab::MiscTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TabSheet5"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(6);
+
+  auto* verify = Widgets::Group("Verify Links", this, "GroupBox5");
+  auto* verifyLayout = new QHBoxLayout(verify);
+  verifyLayout->setContentsMargins(6, 2, 6, 6);
+  verifyList = Widgets::ReportList("ListView3", {QStringLiteral("URL"), QStringLiteral("HTTP Status")}, {400, 100},
+                                   verify);
+  auto* menu = Named(new QMenu(verifyList), "mnuVerifyList");
+  deleteSelectedAction = Named(menu->addAction(QStringLiteral("D&elete Selected")), "DeleteSelected4");
+  menu->setDefaultAction(deleteSelectedAction);
+  deleteAllAction = Named(menu->addAction(QStringLiteral("&Delete All")), "DeleteAll3");
+  Widgets::AddListShortcut(verifyList, deleteSelectedAction, QKeySequence(Qt::Key_Delete));
+  Widgets::AddListShortcut(verifyList, deleteAllAction, QKeySequence(Qt::CTRL | Qt::Key_D));
+  Widgets::AttachContextMenu(verifyList, menu);
+  verifyLayout->addWidget(verifyList, 1);
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(3);
+  startButton = Named(new QPushButton(QStringLiteral("Start"), verify), "btnStartVerifyLinks");
+  stopButton = Named(new QPushButton(QStringLiteral("Stop"), verify), "btnStopVerifyLinks");
+  stopButton->setEnabled(false);
+  listButton = Named(new QPushButton(QStringLiteral("List..."), verify), "btnAddVerifyList");
+  fromMainButton = Named(new QPushButton(QStringLiteral("From Main"), verify), "btnFromMain");
+  fromMainButton->setToolTip(QStringLiteral("Import links from the Main download list"));
+  toMainButton = Named(new QPushButton(QStringLiteral("To Main"), verify), "btnToMain");
+  toMainButton->setToolTip(QStringLiteral("Add only verified URLs to the Main download list"));
+  for (QPushButton* button : {startButton, stopButton, listButton, fromMainButton, toMainButton})
+    buttons->addWidget(button);
+  buttons->addStretch(1);
+  verifyLayout->addLayout(buttons);
+  layout->addWidget(verify, 3);
+
+  codecGroup = Widgets::Group("URL Encode/Decode", this, "GroupBox1");
+  auto* codec = new QHBoxLayout(codecGroup);
+  codec->setContentsMargins(6, 2, 6, 6);
+  codecMemo = Named(new QPlainTextEdit(codecGroup), "Memo1");
+  codecMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  codecMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  codecMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  codec->addWidget(codecMemo, 1);
+  auto* codecButtons = new QVBoxLayout;
+  codecButtons->setSpacing(3);
+  encodeButton = Named(new QPushButton(QStringLiteral("Encode"), codecGroup), "Button8");
+  decodeButton = Named(new QPushButton(QStringLiteral("Decode"), codecGroup), "Button9");
+  codecButtons->addWidget(encodeButton);
+  codecButtons->addWidget(decodeButton);
+  codecButtons->addStretch(1);
+  codec->addLayout(codecButtons);
+  layout->addWidget(codecGroup, 2);
+
+  connect(deleteSelectedAction, &QAction::triggered, this, [this] { qDeleteAll(verifyList->selectedItems()); });
+  connect(deleteAllAction, &QAction::triggered, verifyList, &QTreeWidget::clear);
+}
+
+void MiscTab::SetBusy(bool busy) {
+  codecGroup->setEnabled(!busy);
+  startButton->setEnabled(!busy);
+}
+
+void MiscTab::UpdateMenuStates() {
+  deleteSelectedAction->setEnabled(!verifyList->selectedItems().isEmpty());
+  deleteAllAction->setEnabled(verifyList->topLevelItemCount() > 0);
+}

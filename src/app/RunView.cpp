@@ -1,0 +1,91 @@
+#include "app/RunView.h"
+
+#include <QApplication>
+
+#include "app/AppDialogs.h"
+#include "app/MainTab.h"
+#include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
+#include "app/Text.h"
+
+RunView::RunView(MainWindow& mainWindow) : window(mainWindow) {}
+
+// ---- The main list, by position ----
+
+int RunView::RowCount() { return window.Main().Rows().Count(); }
+std::string RunView::RowCaption(int row) { return ToStd(window.Main().Rows().Caption(row)); }
+std::string RunView::RowItems(int row) { return ToStd(window.Main().Rows().Items(row)); }
+void RunView::SetRowItems(int row, const std::string& value) { window.Main().Rows().SetItems(row, FromStd(value)); }
+void RunView::SetRowImage(int row, int image) { window.Main().Rows().SetImage(row, image); }
+void RunView::DeleteRow(int row) { window.Main().Rows().Delete(row); }
+
+// ---- Settings, lock and questions ----
+
+RunSettings RunView::CurrentSettings() { return window.CurrentRunSettings(); }
+void RunView::ApplyConnectionSettings() { window.ApplyConnectionSettings(); }
+void RunView::SetBusy(bool busy) { window.SetBusy(busy); }
+void RunView::ShowMainTab() { window.ShowMainTab(); }
+
+void RunView::ShowError(const std::string& caption, const std::string& text) {
+  MessageBoxes::Show(&window, FromStd(caption), FromStd(text), MessageBoxes::Icon::Error, MessageBoxes::Ok);
+}
+
+FileExistsAnswer RunView::FileExistsPrompt(const std::string& path) {
+  const QString text = QStringLiteral("The file:\r") + FromStd(path) +
+                       QStringLiteral("\ralready exists.\r\rDo you want to overwrite it?\r(Click Cancel to stop downloading files)");
+  const int answer = MessageBoxes::Show(&window, QStringLiteral("File Already Exists"), text,
+                                        MessageBoxes::Icon::Question,
+                                        MessageBoxes::Yes | MessageBoxes::No | MessageBoxes::Cancel);
+  if (answer == MessageBoxes::Yes) return FileExistsAnswer::Yes;
+  if (answer == MessageBoxes::No) return FileExistsAnswer::No;
+  return FileExistsAnswer::Cancel;
+}
+
+bool RunView::OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) {
+  AppDialogs* dialogs = window.Dialogs();
+  return dialogs && dialogs->credentials->Ask(request, user, password);
+}
+
+// ---- What the run shows ----
+
+void RunView::AddLogLine(const std::string& text) { window.AddLogLine(text); }
+void RunView::SetLabel(RunLabel label, const std::string& text) { window.Main().SetRunLabel(label, FromStd(text)); }
+void RunView::SetStatusPanel(int panel, const std::string& text) { window.SetStatusPanel(panel, FromStd(text)); }
+void RunView::SetSkipEnabled(bool enabled) { window.SetSkipEnabled(enabled); }
+
+// ---- The HTTP client's events ----
+
+void RunView::Pump() { QApplication::processEvents(); }
+
+void RunView::OnStatus(const std::string& text) {
+  window.SetStatusPanel(0, FromStd(text));
+  Pump();
+}
+
+void RunView::OnConnected() {
+  window.SetStatusPanel(0, QStringLiteral("Connected"));
+  window.SetStopAndSkipEnabled(true);
+  Pump();
+}
+
+void RunView::OnDisconnected() {
+  window.SetStatusPanel(0, QStringLiteral("Disconnected"));
+  window.SetStatusPanel(1, QString());
+  window.SetStopAndSkipEnabled(false);
+  Pump();
+}
+
+void RunView::OnWorkBegin(std::int64_t total) {
+  state.SkipRequested = false;  // a Skip chosen before the data flows has no effect
+  workTotal = total;
+  window.Main().ShowTransferBegin(total);
+  Pump();
+}
+
+void RunView::OnWork(std::int64_t bytesSoFar) {
+  window.Main().ShowTransferProgress(bytesSoFar, workTotal);
+  Pump();  // where Stop and Skip arrive during a transfer
+  if (state.StopRequested || state.SkipRequested) window.Client().Disconnect();
+}
+
+void RunView::OnWorkEnd() { window.Main().ShowTransferEnd(workTotal); }
