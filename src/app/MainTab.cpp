@@ -223,12 +223,13 @@ void MainTab::ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total) 
   bytesLabel->setText(BytesOf(bytesSoFar, total));
 }
 
-void MainTab::ShowTransferEnd(std::int64_t total) {
+void MainTab::ShowTransferEnd(std::int64_t received, std::int64_t total) {
   progressBar->setRange(0, 10);
   progressBar->setValue(0);
-  bytesLabel->setText(BytesOf(total, total));
-  statusLabel->setText(QStringLiteral("Done"));
-  percentLabel->setText(QStringLiteral("100%"));
+  bytesLabel->setText(BytesOf(received, total));
+  const bool whole = total <= 0 || received >= total;
+  if (whole) statusLabel->setText(QStringLiteral("Done"));
+  percentLabel->setText(QString::number(whole ? 100 : received * 100 / total) + QStringLiteral("%"));
 }
 
 void MainTab::SetSkipEnabled(bool enabled) { skipButton->setEnabled(enabled); }

@@ -54,7 +54,8 @@ class MainTab final : public QWidget {
   void SetRunLabel(RunLabel label, const QString& text);
   void ShowTransferBegin(std::int64_t total);
   void ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total);
-  void ShowTransferEnd(std::int64_t total);
+  // The bytes that really arrived: a cut transfer does not show as whole.
+  void ShowTransferEnd(std::int64_t received, std::int64_t total);
   void SetSkipEnabled(bool enabled);
 
  signals:

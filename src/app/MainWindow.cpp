@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -129,12 +130,14 @@ void MainWindow::BuildMenu() {
                                   "Download &Hyperlinked files in webpages", QKeySequence(Qt::CTRL | Qt::Key_H));
 
   connectionMenu = Named(bar->addMenu(QStringLiteral("Connection")), "Connection1");
-  // Ctrl+S belongs to "Save As..." and is only shown here: a second real
-  // binding would make the key ambiguous and fire neither item.
+  // The menu shows the stop key; the key itself is a shortcut of its own that
+  // a run takes over from "Save As..." (two live bindings would fire neither).
   stopAction = Named(connectionMenu->addAction(QStringLiteral("&Stop Downloading\tCtrl+S")), "StopDownloading1");
   skipAction = MenuItem(connectionMenu, "SkipCurrentFile1", "S&kip Current File", QKeySequence(Qt::CTRL | Qt::Key_K));
   stopAction->setEnabled(false);
   skipAction->setEnabled(false);
+  stopKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  stopKey->setEnabled(false);
 
   helpMenu = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
   QAction* helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
@@ -226,6 +229,7 @@ void MainWindow::ConnectCommands() {
   on(stopButton, &QToolButton::clicked, &MainWindow::StopDownloading);
   on(stopAction, &QAction::triggered, &MainWindow::StopDownloading);
   on(skipAction, &QAction::triggered, &MainWindow::SkipCurrentFile);
+  connect(stopKey, &QShortcut::activated, this, &MainWindow::StopDownloading);
   on(mainTab, &MainTab::skipRequested, &MainWindow::SkipCurrentFile);
   on(mainTab, &MainTab::clearLogRequested, &MainWindow::ClearLog);
   connect(mainTab, &MainTab::rowEditRequested, this, &MainWindow::EditRow);
@@ -337,8 +341,13 @@ void MainWindow::RunJob(void (DownloadJob::*mode)()) {
   if (state.Running) return;
   state.Running = true;
   mainTab->SetRowsLocked(true);
+  const QKeySequence saveKey = saveAsAction->shortcut();
+  saveAsAction->setShortcut({});
+  stopKey->setEnabled(true);
   DownloadJob job(*client, *runView, state);
   (job.*mode)();
+  stopKey->setEnabled(false);
+  saveAsAction->setShortcut(saveKey);
   state.Running = false;
   mainTab->SetRowsLocked(false);
   CloseIfAsked();

@@ -21,6 +21,7 @@ class PasswordCommands;
 class QAction;
 class QLabel;
 class QMenu;
+class QShortcut;
 class QTabWidget;
 class QToolButton;
 class RunView;
@@ -133,6 +134,8 @@ class MainWindow final : public QMainWindow {
   HeaderInspectorTab* headerInspectorTab = nullptr;
   MiscTab* miscTab = nullptr;
   QLabel* statusPanels[2] = {};
+  // Ctrl+S stops a run; while none runs the key belongs to "Save As...".
+  QShortcut* stopKey = nullptr;
 
   bool busy = false;
   bool shown = false;

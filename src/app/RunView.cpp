@@ -76,16 +76,17 @@ void RunView::OnDisconnected() {
 }
 
 void RunView::OnWorkBegin(std::int64_t total) {
-  state.SkipRequested = false;  // a Skip chosen before the data flows has no effect
+  state.BodyStarted();
   workTotal = total;
+  workDone = 0;
   window.Main().ShowTransferBegin(total);
   Pump();
 }
 
 void RunView::OnWork(std::int64_t bytesSoFar) {
+  workDone = bytesSoFar;
   window.Main().ShowTransferProgress(bytesSoFar, workTotal);
   Pump();  // where Stop and Skip arrive during a transfer
-  if (state.StopRequested || state.SkipRequested) window.Client().Disconnect();
 }
 
-void RunView::OnWorkEnd() { window.Main().ShowTransferEnd(workTotal); }
+void RunView::OnWorkEnd() { window.Main().ShowTransferEnd(workDone, workTotal); }

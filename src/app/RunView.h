@@ -47,9 +47,11 @@ class RunView final : public HttpObserver, public DownloadObserver {
   void OnWorkEnd() override;
   bool OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) override;
   void Pump() override;
+  bool WantsAbort(bool bodyFlowing) override { return state.WantsAbort(bodyFlowing); }
 
  private:
   MainWindow& window;
   RunState state;
   std::int64_t workTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
+  std::int64_t workDone = 0;
 };

@@ -21,9 +21,14 @@ const char* const kBatchUsage =
     "  --no-sections               take {1-9} sections literally\n"
     "  --max-expand N              the most URLs one URL may expand into\n"
     "  --no-log                    write no activity log\n"
+    "  --summary json              print the run's summary as one JSON object on stdout\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 when every file arrived, 1 when any failed, 2 for usage errors.\n";
+    "Files arrive whole or not at all: a cut transfer is kept as FILE.part and the\n"
+    "next run continues it when the server's copy has not changed.\n"
+    "\n"
+    "Exit status: 0 when every file arrived, 1 when any failed or was left partial,\n"
+    "2 for usage errors, 130 when Ctrl+C stopped the run.\n";
 
 namespace {
 
@@ -98,6 +103,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc() || number < 0)
         return needs("a number");
       options.maxExpand = number;
+    } else if (name == "--summary") {
+      if (takeValue() != "json") return needs("json");
+      options.jsonSummary = true;
     } else if (name == "--no-log") {
       options.noLog = true;
     } else if (argument.rfind("-", 0) == 0 && argument != "-") {

@@ -20,6 +20,7 @@ struct BatchOptions {
   bool noSections = false;
   std::optional<std::int64_t> maxExpand;
   bool noLog = false;
+  bool jsonSummary = false;                 // --summary json: the run's summary on stdout
   bool help = false;
   bool version = false;
 };

@@ -73,16 +73,21 @@ void BatchWindow::SetLabel(RunLabel label, const std::string& text) {
   if (label == RunLabel::Count) FilePosition = text;
 }
 
-void BatchWindow::OnFileFinished(const std::string& url, bool arrived) {
-  if (arrived) return;
+void BatchWindow::OnFileFinished(const FileResult& result) {
+  if (result.outcome == FileOutcome::Arrived || result.outcome == FileOutcome::Skipped) return;
   ++Failures;
   // On a terminal the line replaces the progress line, which the next file redraws.
-  std::fprintf(stderr, "%squarrow-batch: failed (%d): %s\n", ShowProgress ? "\r\033[K" : "", Client.Response().statusCode,
-               LocalPaths::MaskPassword(url).c_str());
+  const char* clear = ShowProgress ? "\r\033[K" : "";
+  const std::string url = LocalPaths::MaskPassword(result.url);
+  if (result.outcome == FileOutcome::Partial)
+    std::fprintf(stderr, "%squarrow-batch: partial (%s): %s, kept as %s\n", clear, result.reason.c_str(), url.c_str(),
+                 result.path.c_str());
+  else
+    std::fprintf(stderr, "%squarrow-batch: failed (%d): %s\n", clear, result.status, url.c_str());
 }
 
 void BatchWindow::OnWorkBegin(std::int64_t total) {
-  Run.SkipRequested = false;
+  Run.BodyStarted();
   Total = total;
   Bytes = 0;
   TransferStart = LastDraw = std::chrono::steady_clock::now();
@@ -92,7 +97,6 @@ void BatchWindow::OnWork(std::int64_t bytes) {
   Bytes = bytes;
   DrawProgress(false);
   Pump();
-  if (Run.StopRequested || Run.SkipRequested) Client.Disconnect();
 }
 
 void BatchWindow::OnWorkEnd() { DrawProgress(true); }
@@ -129,7 +133,5 @@ bool BatchWindow::OnAuthorization(const AuthRequest& request, std::string& user,
 }
 
 void BatchWindow::Pump() {
-  if (!InterruptRequested || Run.StopRequested) return;
-  Run.StopRequested = true;
-  Client.Disconnect();
+  if (InterruptRequested) Run.StopRequested = true;
 }

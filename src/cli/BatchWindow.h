@@ -48,7 +48,9 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   void AddLogLine(const std::string& text) override;
   void SetLabel(RunLabel label, const std::string& text) override;
   void ProcessMessages() override { Pump(); }
-  void OnFileFinished(const std::string& url, bool arrived) override;
+  void OnFileFinished(const FileResult& result) override;
+  void OnRunFinished(const RunSummary& summary) override { Summary = summary; }
+  const RunSummary& Outcome() const { return Summary; }
 
   // HttpObserver
   void OnWorkBegin(std::int64_t total) override;
@@ -56,6 +58,7 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   void OnWorkEnd() override;
   bool OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) override;
   void Pump() override;
+  bool WantsAbort(bool bodyFlowing) override { return Run.WantsAbort(bodyFlowing); }
 
  private:
   void DrawProgress(bool final);
@@ -68,6 +71,7 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   ActivityLog Log;
   bool LogOpen = false;
   int Failures = 0;
+  RunSummary Summary;
   std::string FilePosition = "-";
   std::int64_t Total = 0, Bytes = 0;
   std::chrono::steady_clock::time_point TransferStart, LastDraw;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int kAllArrived = 0, kSomeFailed = 1, kUsage = 2;
+constexpr int kAllArrived = 0, kSomeFailed = 1, kUsage = 2, kInterrupted = 130;
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "quarrow-batch: %s\n", message.c_str());
@@ -137,6 +138,24 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
   urls.insert(urls.end(), c.urls.begin(), c.urls.end());
 }
 
+// "arrived 3, skipped 0, failed 1, partial 0, 12345 bytes in 0.4 s"
+std::string SummaryLine(const RunSummary& summary, double seconds) {
+  char line[200];
+  std::snprintf(line, sizeof line, "arrived %d, skipped %d, failed %d, partial %d, %lld bytes in %.1f s", summary.arrived,
+                summary.skipped, summary.failed, summary.partial, static_cast<long long>(summary.bytes), seconds);
+  return line;
+}
+
+std::string SummaryJson(const RunSummary& summary, double seconds) {
+  char json[300];
+  std::snprintf(json, sizeof json,
+                "{\"arrived\":%d,\"skipped\":%d,\"failed\":%d,\"partial\":%d,\"failed_rows\":%d,"
+                "\"removed_rows\":%d,\"bytes\":%lld,\"seconds\":%.3f,\"stopped\":%s}",
+                summary.arrived, summary.skipped, summary.failed, summary.partial, summary.failedRows,
+                summary.removedRows, static_cast<long long>(summary.bytes), seconds, summary.stopped ? "true" : "false");
+  return json;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -201,6 +220,7 @@ int main(int argc, char** argv) {
   for (const std::string& url : urls) window.AddRow(url);
 
   std::signal(SIGINT, OnInterrupt);
+  const auto started = std::chrono::steady_clock::now();
   DownloadJob job(window.Client, window, window.Run);
   switch (options.mode) {
     case BatchOptions::Mode::Listed: job.DownloadListedFiles(); break;
@@ -208,11 +228,15 @@ int main(int argc, char** argv) {
     case BatchOptions::Mode::Links: job.DownloadHyperlinkedFiles(); break;
   }
 
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const RunSummary& summary = window.Outcome();
   if (Terminal::OutputIsTerminal()) {
     std::fprintf(stderr, "\n");
     for (const auto& row : window.Table())
       std::fprintf(stderr, "%-60s  %s\n", LocalPaths::MaskPassword(row.caption).c_str(), row.items.c_str());
+    std::fprintf(stderr, "%s\n", SummaryLine(summary, seconds).c_str());
   }
-  if (BatchWindow::InterruptRequested) return kSomeFailed;
-  return window.AllArrived() ? kAllArrived : kSomeFailed;
+  if (options.jsonSummary) std::printf("%s\n", SummaryJson(summary, seconds).c_str());
+  if (BatchWindow::InterruptRequested) return kInterrupted;
+  return window.AllArrived() && summary.partial == 0 ? kAllArrived : kSomeFailed;
 }

@@ -4,9 +4,14 @@
 
 #include <string>
 
+struct HttpResponse;
+
 class BodySink {
  public:
   virtual ~BodySink() = default;
+  // Called once, before the first block of a wanted (2xx) body, with the
+  // response's status and headers; false ends the transfer.
+  virtual bool Begin(const HttpResponse& /*response*/) { return true; }
   virtual bool Write(const char* data, std::size_t size) = 0;
   // Called once the transfer ends, whatever its outcome.
   virtual bool Finish() { return true; }

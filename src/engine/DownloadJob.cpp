@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/LocalPaths.h"
+#include "engine/TargetWriter.h"
 #include "text/StringFunctions.h"
 #include "text/SectionFunctions.h"
 #include "text/TextBasics.h"
@@ -27,24 +28,9 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Closes the target file whichever way a request ends.
-class TargetFile {
- public:
-  explicit TargetFile(const std::string& path)
-      : Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
-  ~TargetFile() { Close(); }
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
-  bool IsOpen() const { return Descriptor >= 0; }
-  int Fd() const { return Descriptor; }
-  void Close() {
-    if (Descriptor >= 0) ::close(Descriptor);
-    Descriptor = -1;
-  }
-
- private:
-  int Descriptor;
-};
+std::string PlainCount(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -63,6 +49,8 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   Observer.ShowMainTab();
   State.StopRequested = false;
   State.SkipRequested = false;
+  State.QueueRows.clear();
+  Summary = RunSummary{};
 
   Settings = Observer.CurrentSettings();
   const std::string& directory = Settings.downloadDirectory;
@@ -76,20 +64,17 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
     return false;
   }
   State.SaveDir = directory.back() == '/' ? directory : directory + "/";
+  RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
   Observer.ApplyConnectionSettings();
   return true;
 }
 
-std::string DownloadJob::MakeLocalPath(const std::string& url) {
-  const std::string path = State.SaveDir + LocalPaths::RelativePathFor(url);
-  LocalPaths::CreateParentFolders(path);
-  return path;
+std::string DownloadJob::MakeLocalPath(const std::string& url) const {
+  return State.SaveDir + LocalPaths::RelativePathFor(url);
 }
 
-std::string DownloadJob::MakeListedLocalPath(const std::string& url) {
-  const std::string path = State.SaveDir + LocalPaths::ListedRelativePathFor(url);
-  LocalPaths::CreateParentFolders(path);
-  return path;
+std::string DownloadJob::MakeListedLocalPath(const std::string& url) const {
+  return State.SaveDir + LocalPaths::ListedRelativePathFor(url);
 }
 
 void DownloadJob::SetReferer(const std::string& url) {
@@ -119,25 +104,41 @@ void DownloadJob::DownloadQueued(Variant variant) {
     const std::string url = State.DownloadQueue[i];
     SetReferer(url);
     State.SkipRequested = false;
-    const std::string path =
-        listed ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url) : MakeLocalPath(url);
+    const std::string path = listed ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url) : MakeLocalPath(url);
+    const auto cannotAccess = [&](const std::string& reason) {
+      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+      Record(i, {url, FileOutcome::Failed, -1, reason, 0, path});
+    };
 
+    // A folder of that name (or a URL that names a folder) can never be replaced by the file.
+    if (path.back() == '/' || IsDirectory(path)) {
+      cannotAccess("a folder of that name is in the way");
+      continue;
+    }
     if (Exists(path)) {
       const int action = Settings.fileExistsAction;
-      if (action == 2) continue;
+      const auto skip = [&] { Record(i, {url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
+      if (action == 2) {
+        skip();
+        continue;
+      }
       if (action != 0) {  // "Ask me what to do", and any stored value outside the options
         const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
-        if (answer == FileExistsAnswer::No) continue;
+        if (answer == FileExistsAnswer::No) {
+          skip();
+          continue;
+        }
         if (answer == FileExistsAnswer::Cancel) {
           EndLocked(variant);
+          FinishRun(true);
           return;
         }
       }
     }
-    TargetFile file(path);
-    if (!file.IsOpen()) {
-      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
-      Observer.OnFileFinished(url, false);
+    TargetWriter writer;
+    std::string error;
+    if (!writer.Open(path, error)) {
+      cannotAccess(error);
       continue;
     }
 
@@ -151,30 +152,54 @@ void DownloadJob::DownloadQueued(Variant variant) {
     bool ok = true;
     if (listed && !Client.Request().username.empty()) ok = Client.Head(url);
     if (ok) {
-      FileSink sink(file.Fd());
-      ok = Client.Get(url, sink);
+      Client.Request().rangeFrom = writer.ResumeFrom();
+      Client.Request().ifRange = writer.Validator();
+      ok = Client.Get(url, writer.Sink());
     }
 
-    Observer.OnFileFinished(url, ok && !Client.Response().aborted);
+    // Only a whole body takes the target's name; a cut one is kept aside.
+    const HttpResponse& response = Client.Response();
+    FileResult result{url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
+    const bool cut = !ok || response.aborted;
+    if (!cut) {
+      if (writer.Complete()) {
+        result.outcome = FileOutcome::Arrived;
+      } else {
+        Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+        result.reason = "the file could not take its name";
+      }
+    } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
+      result.outcome = FileOutcome::Partial;
+      result.path = TargetWriter::PartialName(path);
+      const std::int64_t kept = writer.KeepPartial(response);
+      Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(kept) + " bytes");
+      if (result.reason.empty()) result.reason = "the transfer was cut off";
+    } else {
+      writer.Discard();
+      if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
+    }
+    // A Stop that came before any data leaves nothing to report for the file.
+    if (!(response.aborted && State.StopRequested && result.bytes == 0)) Record(i, result);
+
     if (ok) {
-      file.Close();
       if (State.StopRequested) {
         EndLocked(variant);
+        FinishRun(true);
         return;
       }
       if (State.SkipRequested) Client.Disconnect();
       continue;
     }
-    const int status = Client.Response().statusCode;
+    const int status = response.statusCode;
     if (listed) {
       Observer.AddLogLine("****Failed -> " + std::to_string(status));
       Client.Disconnect();
     } else if (status == 404) {
       Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
     }
-    file.Close();
     if (State.StopRequested) {
       Observer.SetBusy(false);
+      FinishRun(true);
       return;
     }
   }
@@ -190,13 +215,60 @@ void DownloadJob::DownloadQueued(Variant variant) {
     State.DownloadQueue.clear();
   }
   Observer.SetBusy(false);
+  FinishRun(false);
+}
+
+void DownloadJob::Record(std::size_t queueIndex, const FileResult& result) {
+  switch (result.outcome) {
+    case FileOutcome::Arrived: ++Summary.arrived; break;
+    case FileOutcome::Skipped: ++Summary.skipped; break;
+    case FileOutcome::Failed: ++Summary.failed; break;
+    case FileOutcome::Partial: ++Summary.partial; break;
+  }
+  Summary.bytes += result.bytes;
+  if (queueIndex < State.QueueRows.size()) {
+    const auto row = static_cast<std::size_t>(State.QueueRows[queueIndex]);
+    if (row < RowFailures.size()) {
+      const bool failed = result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial;
+      RowFailures[row] = std::max(RowFailures[row], 0) + (failed ? 1 : 0);
+    }
+  }
+  Observer.OnFileFinished(result);
+}
+
+void DownloadJob::MarkRowFailed(int row) {
+  ++Summary.failedRows;
+  Observer.SetRowImage(row, 2);
+  if (static_cast<std::size_t>(row) < RowFailures.size()) RowFailures[static_cast<std::size_t>(row)] = -1;
+}
+
+void DownloadJob::FinishRun(bool stopped) {
+  // Each row whose files were handled shows whether all of them arrived.
+  for (std::size_t row = 0; row < RowFailures.size(); ++row)
+    if (RowFailures[row] >= 0) Observer.SetRowImage(static_cast<int>(row), RowFailures[row] == 0 ? 1 : 2);
+  Summary.stopped = stopped;
+  std::string status = stopped                  ? "Stopped"
+                       : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
+                                                : "Done";
+  if (Summary.removedRows > 0)
+    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not http:// URLs)";
+  Observer.SetLabel(RunLabel::Status, status);
+  Observer.OnRunFinished(Summary);
 }
 
 void DownloadJob::DownloadListedFiles() {
   if (!PrepareRun(kNoFilesMessage)) return;
 
-  for (int row = Observer.RowCount() - 1; row >= 0; --row)
-    if (!TextBasics::StartsWithNoCase(Observer.RowCaption(row), "http://")) Observer.DeleteRow(row);
+  for (int row = Observer.RowCount() - 1; row >= 0; --row) {
+    if (TextBasics::StartsWithNoCase(Observer.RowCaption(row), "http://")) continue;
+    Observer.DeleteRow(row);
+    ++Summary.removedRows;
+  }
+  if (Summary.removedRows > 0) {
+    Observer.AddLogLine("Removed " + PlainCount(Summary.removedRows, "row", "rows") +
+                        " that are not http:// URLs");
+    RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
+  }
 
   const std::int64_t limit = std::min(Settings.maxExpand, kLargestExpansion);
   for (int row = 0, rows = Observer.RowCount(); row < rows; ++row) {
@@ -204,7 +276,7 @@ void DownloadJob::DownloadListedFiles() {
     const std::int64_t size = SectionFunctions::ExpansionCount(url);
     const auto tooLarge = [&] {
       Observer.SetRowItems(row, "Expansion Too Large");
-      Observer.SetRowImage(row, 2);
+      MarkRowFailed(row);
     };
     if (Settings.expandSections && (size > Settings.maxExpand || size < 0 || size > kLargestExpansion)) {
       tooLarge();
@@ -217,10 +289,12 @@ void DownloadJob::DownloadListedFiles() {
         continue;
       }
       Observer.SetRowItems(row, std::to_string(urls->size()));
+      State.QueueRows.insert(State.QueueRows.end(), urls->size(), row);
       State.DownloadQueue.insert(State.DownloadQueue.end(), std::make_move_iterator(urls->begin()),
                                  std::make_move_iterator(urls->end()));
     } else {
       State.DownloadQueue.push_back(url);
+      State.QueueRows.push_back(row);
       Observer.SetRowItems(row, "1");
     }
   }
@@ -239,6 +313,7 @@ void DownloadJob::ScanPages(bool images) {
   for (int row = 0, rows = Observer.RowCount(); row < rows; ++row) {
     if (State.StopRequested) {
       Observer.SetBusy(false);
+      FinishRun(true);
       return;
     }
     State.CurrentPageUrl = Observer.RowCaption(row);
@@ -256,12 +331,14 @@ void DownloadJob::ScanPages(bool images) {
     Client.ClearResponse();
     if (!Client.Head(page)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
+      MarkRowFailed(row);
       Client.Disconnect();
       continue;
     }
     const std::string contentType = Client.Response().contentType;
     if (TextBasics::FindNoCase(contentType, "text/html") == std::string::npos) {
       Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
+      MarkRowFailed(row);
       continue;
     }
     if (images) Client.Disconnect();
@@ -276,6 +353,7 @@ void DownloadJob::ScanPages(bool images) {
     std::string text;
     if (!Client.GetText(page, text)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
+      MarkRowFailed(row);
       Client.Disconnect();
       continue;
     }
@@ -299,6 +377,7 @@ void DownloadJob::ScanPages(bool images) {
     StringFunctions::RemoveDuplicates(links);
     duplicates -= static_cast<std::int64_t>(links.size());
     State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
+    State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
   }
   Observer.SetLabel(RunLabel::Duplicates, std::to_string(duplicates));
   DownloadQueued(Variant::Page);

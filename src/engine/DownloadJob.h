@@ -17,9 +17,15 @@ struct RunState {
   std::vector<std::string> DownloadQueue;
   std::vector<std::string> PageLinks;
   std::string CurrentPageUrl;
+  std::vector<int> QueueRows;              // the main-list row each queued URL came from
   bool StopRequested = false;
   bool SkipRequested = false;
   bool Running = false;                    // a run owns the main list's rows
+
+  // Stop ends any request at once; Skip ends the file whose body is
+  // flowing, and a Skip chosen before the body starts has no effect.
+  void BodyStarted() { SkipRequested = false; }
+  bool WantsAbort(bool bodyFlowing) const { return StopRequested || (bodyFlowing && SkipRequested); }
 };
 
 class DownloadJob {
@@ -35,8 +41,9 @@ class DownloadJob {
 
   // The steps they share.
   bool PrepareRun(const std::string& emptyListMessage);
-  std::string MakeLocalPath(const std::string& url);
-  std::string MakeListedLocalPath(const std::string& url);
+  // Where a URL's file goes; its folders are made when the file is written.
+  std::string MakeLocalPath(const std::string& url) const;
+  std::string MakeListedLocalPath(const std::string& url) const;
   void DownloadQueued(Variant variant);
   bool IsWantedFileType(const std::string& extension) const;
 
@@ -47,9 +54,14 @@ class DownloadJob {
   void ScanPages(bool images);
   void SetReferer(const std::string& url);
   void EndLocked(Variant variant);
+  void Record(std::size_t queueIndex, const FileResult& result);
+  void MarkRowFailed(int row);
+  void FinishRun(bool stopped);
 
   HttpClient& Client;
   DownloadObserver& Observer;
   RunState& State;
   RunSettings Settings;
+  RunSummary Summary;
+  std::vector<int> RowFailures;  // per main-list row: -1 untouched, else failures so far
 };

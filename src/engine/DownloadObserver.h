@@ -3,12 +3,36 @@
 // implements it; the headless front end and the tests too.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/RunSettings.h"
 
 enum class RunLabel { Status, Bytes, Count, Duplicates };
 enum class FileExistsAnswer { Yes, No, Cancel };
+
+// How one queued file ended. Arrived: whole, in place under its name.
+// Skipped: the file existed and the user's choice kept it. Partial: cut off
+// after data came; what came is kept as "<file>.part" for the next run.
+enum class FileOutcome { Arrived, Skipped, Failed, Partial };
+
+struct FileResult {
+  std::string url;
+  FileOutcome outcome = FileOutcome::Failed;
+  int status = -1;             // the response's status code; -1 without a response
+  std::string reason;          // why it did not arrive, in words
+  std::int64_t bytes = 0;      // bytes this run wrote for it
+  std::string path;            // the target, or the partial file that holds what came
+};
+
+struct RunSummary {
+  int arrived = 0, skipped = 0, failed = 0, partial = 0;
+  int failedRows = 0;          // pages that could not be read, expansions too large
+  int removedRows = 0;         // rows dropped because they are not http:// URLs
+  std::int64_t bytes = 0;
+  bool stopped = false;        // Stop, Cancel or an interrupt ended the run early
+  int Failures() const { return failed + partial + failedRows; }
+};
 
 class DownloadObserver {
  public:
@@ -38,7 +62,9 @@ class DownloadObserver {
   virtual void SetSkipEnabled(bool /*enabled*/) {}
   // Lets the front end handle what is pending (Stop and Skip among it).
   virtual void ProcessMessages() {}
-  // After each queued file that was requested or could not be created:
-  // whether it arrived whole with a 2xx status.
-  virtual void OnFileFinished(const std::string& /*url*/, bool /*arrived*/) {}
+  // After each queued file that was handled (not after one a Stop cut off
+  // before any data came).
+  virtual void OnFileFinished(const FileResult& /*result*/) {}
+  // Once, when a run that got past its checks ends, however it ends.
+  virtual void OnRunFinished(const RunSummary& /*summary*/) {}
 };

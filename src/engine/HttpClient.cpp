@@ -139,12 +139,14 @@ struct HttpClient::Impl {
   bool BodyWanted = false;  // the current response is a 2xx one
   bool HeadersDone = false;
   bool SinkFailed = false;
+  bool SinkBegun = false;
   bool WorkBegun = false;
   std::int64_t Received = 0;
   std::int64_t ReportedWork = -1;
   Clock::time_point LastWork;
   Clock::time_point LastActivity;
   Clock::time_point LastPump;
+  char ErrorText[CURL_ERROR_SIZE] = "";
 
   // The throttle: a byte budget that grows at the set rate from the start
   // of the body, with a small first allowance.
@@ -266,6 +268,13 @@ struct HttpClient::Impl {
   static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
     auto* impl = static_cast<Impl*>(self);
     if (!impl->BodyWanted || !impl->Sink) return size;  // error pages never reach the file
+    if (!impl->SinkBegun) {
+      impl->SinkBegun = true;
+      if (!impl->Sink->Begin(impl->Owner.Last)) {
+        impl->SinkFailed = true;
+        return 0;
+      }
+    }
     if (impl->Rate > 0 && impl->Received + static_cast<std::int64_t>(size) > impl->Allowance(Clock::now())) {
       impl->Paused = true;
       impl->PausedSize = size;
@@ -308,8 +317,10 @@ bool HttpClient::GetText(const std::string& url, std::string& text) {
 
 bool HttpClient::Perform(const std::string& url, BodySink* body) {
   Impl& s = *Self;
+  // One request at a time on one client; a refused nested call leaves the
+  // running request and its response alone.
+  if (s.InRequest) return false;
   Last = HttpResponse{};
-  if (s.InRequest) return false;  // one request at a time on one client
   s.InRequest = true;
   s.AbortRequested = false;
 
@@ -347,9 +358,16 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
   curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
 
+  const std::string range = Fields.rangeFrom > 0 ? std::to_string(Fields.rangeFrom) + "-" : std::string();
+  curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+  s.ErrorText[0] = '\0';
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.ErrorText);
+
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: text/html, */*");
   headers = curl_slist_append(headers, "Content-Type: text/html");
+  if (!range.empty() && !Fields.ifRange.empty())
+    headers = curl_slist_append(headers, ("If-Range: " + Fields.ifRange).c_str());
   for (const auto& [name, value] : Fields.extraHeaders)
     headers = curl_slist_append(headers, (name + ": " + value).c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -388,7 +406,7 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
     // ---- one transfer ----
     Last = HttpResponse{};
     s.Sink = body;
-    s.BodyWanted = s.HeadersDone = s.SinkFailed = s.WorkBegun = s.Paused = false;
+    s.BodyWanted = s.HeadersDone = s.SinkFailed = s.SinkBegun = s.WorkBegun = s.Paused = false;
     s.Received = 0;
     s.ReportedWork = -1;
     const auto started = Clock::now();
@@ -410,6 +428,7 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
         s.ReportedWork = s.Received;
         s.LastWork = now;
         Observer.OnWork(s.Received);
+        if (Observer.WantsAbort(true)) s.AbortRequested = true;
       }
       if (!running) break;
       if (s.AbortRequested) {
@@ -438,6 +457,7 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
       if (Clock::now() - s.LastPump >= kPumpInterval) {
         s.LastPump = Clock::now();
         Observer.Pump();
+        if (Observer.WantsAbort(s.WorkBegun)) s.AbortRequested = true;
       }
     }
 
@@ -459,6 +479,16 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
       Observer.OnWorkEnd();
     }
     Last.aborted = aborted;
+    Last.bodyBytes = s.Received;
+    Last.transferError = static_cast<int>(result);
+    if (timedOut)
+      Last.errorText = "read time-out: no data for " + std::to_string(Config.readTimeoutMs) + " ms";
+    else if (aborted)
+      Last.errorText = "stopped";
+    else if (s.SinkFailed)
+      Last.errorText = "the file could not be written";
+    else if (result != CURLE_OK)
+      Last.errorText = s.ErrorText[0] ? std::string(s.ErrorText) : std::string(curl_easy_strerror(result));
     const bool success = Last.statusCode >= 200 && Last.statusCode < 300;
     ok = aborted ? success : (result == CURLE_OK && !timedOut && !s.SinkFailed && success);
 
@@ -483,7 +513,11 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   }
 
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_RANGE, nullptr);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
   curl_slist_free_all(headers);
+  Fields.rangeFrom = 0;
+  Fields.ifRange.clear();
   s.Sink = nullptr;
   s.InRequest = false;
   s.AbortRequested = false;

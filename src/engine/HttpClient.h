@@ -33,6 +33,12 @@ struct HttpRequestFields {
   std::string password;
   // Further header fields; once set they stay for every later request.
   std::map<std::string, std::string> extraHeaders;
+  // For the next request only (cleared when it ends): ask for the body from
+  // this byte on, and only if the resource still matches `ifRange` (an
+  // entity tag or a Last-Modified date); a server whose copy changed sends
+  // the whole body with 200 instead.
+  std::int64_t rangeFrom = 0;
+  std::string ifRange;
 };
 
 struct HttpResponse {
@@ -43,6 +49,9 @@ struct HttpResponse {
   std::string contentType;
   std::int64_t contentLength = -1;
   bool aborted = false;           // the transfer was broken off by Disconnect()
+  int transferError = 0;          // libcurl's result code; 0 when the transfer itself worked
+  std::string errorText;          // its reason in words, or ours ("read time-out")
+  std::int64_t bodyBytes = 0;     // bytes of the final 2xx body handed to the sink
 
   // The value of the first header line with that name (case ignored), trimmed.
   std::string Header(const std::string& name) const;

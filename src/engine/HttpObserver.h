@@ -31,4 +31,9 @@ class HttpObserver {
   // Called at least every 250 ms while a request waits: where a window
   // processes its pending events, and where Stop and Skip arrive.
   virtual void Pump() {}
+
+  // Asked after every pump and progress event: true breaks the request
+  // under way off (its response is marked aborted). `bodyFlowing` tells
+  // whether the response body has begun.
+  virtual bool WantsAbort(bool /*bodyFlowing*/) { return false; }
 };

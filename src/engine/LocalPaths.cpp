@@ -1,7 +1,8 @@
 #include "engine/LocalPaths.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "text/UrlFunctions.h"
 
@@ -55,12 +56,26 @@ std::string WithTextExtension(const std::string& path, const std::string& url) {
   return path + ".txt";
 }
 
-bool CreateParentFolders(const std::string& path) {
+bool CreateParentFolders(const std::string& path, std::vector<std::string>* created) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return true;
-  std::error_code error;
-  std::filesystem::create_directories(path.substr(0, slash), error);
-  return !error;
+  // The missing folders, innermost first, then made outermost first.
+  std::vector<std::string> missing;
+  for (std::string folder = path.substr(0, slash); !folder.empty();) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0) break;
+    missing.push_back(folder);
+    const std::size_t up = folder.rfind('/');
+    folder = up == std::string::npos || up == 0 ? std::string() : folder.substr(0, up);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (::mkdir(folder->c_str(), 0777) == 0) {
+      if (created) created->push_back(*folder);
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string MaskPassword(const std::string& url) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace LocalPaths {
 
@@ -16,8 +17,9 @@ std::string ListedRelativePathFor(const std::string& url);
 // path does not end in ".html" gets ".txt".
 std::string WithTextExtension(const std::string& path, const std::string& url);
 
-// Creates the folders above `path` (everything before its last "/").
-bool CreateParentFolders(const std::string& path);
+// Creates the folders above `path` (everything before its last "/"). When
+// `created` is given, the folders made here are appended to it, outermost first.
+bool CreateParentFolders(const std::string& path, std::vector<std::string>* created = nullptr);
 
 // The URL as the log may show it: a password in its user information is masked.
 std::string MaskPassword(const std::string& url);

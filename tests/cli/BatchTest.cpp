@@ -107,6 +107,20 @@ TEST_F(BatchTest, ExitStatusesAndClearMessages) {
   }
 }
 
+TEST_F(BatchTest, JsonSummaryCountsWhatReallyHappened) {
+  TestServers::WriteFile((hostDir() / "files/page.html").string(), "kept");
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "skip", "--summary", "json", web->Url("/files/a.txt"),
+                               web->Url("/files/page.html"), web->Url("/status/404")});
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("{\"arrived\":1,\"skipped\":1,\"failed\":1,\"partial\":0,\"failed_rows\":0,"
+                                "\"removed_rows\":0,\"bytes\":13,\"seconds\":"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_NE(outcome.errors.find("\"stopped\":false}"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("failed (404): " + web->Url("/status/404")), std::string::npos) << outcome.errors;
+  EXPECT_EQ(Run({"--summary", "yaml"}).status, 2);
+}
+
 TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {
   const std::string list = "; a comment\n// another\n\n" + web->Url("/files/a.txt") + "\n host/with space\n" +
                            web->Url("/files/page.html") + "\n";
@@ -170,9 +184,10 @@ TEST_F(BatchTest, InterruptStopsTheRun) {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                                 ::kill(child, SIGINT);
                               });
-  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_EQ(outcome.status, 130) << outcome.errors;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin"), std::uintmax_t{2} << 20) << "the partial file stays";
+  EXPECT_FALSE(fs::exists(hostDir() / "slow/slow.bin"));
+  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin.part"), std::uintmax_t{2} << 20) << "the partial file stays";
   EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
 }
 

@@ -3,6 +3,8 @@
 // the download directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,7 +90,10 @@ TEST_F(DownloadJobTest, ListedSeriesWithPaddingAndTheirLog) {
   EXPECT_EQ(Read(hostDir() / "series/p02.txt"), "file 2\n");
   EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
   ASSERT_EQ(window.LinesStartingWith("Getting ").size(), 4u);
-  EXPECT_EQ(window.Log[0], "Getting " + url("/series/p01.txt") + " TO " + (hostDir() / "series/p01.txt").string());
+  EXPECT_EQ(window.Log[0], "Removed 2 rows that are not http:// URLs") << "the user learns where two rows went";
+  EXPECT_EQ(window.Log[1], "Getting " + url("/series/p01.txt") + " TO " + (hostDir() / "series/p01.txt").string());
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done; 2 rows removed (not http:// URLs)");
+  EXPECT_EQ(window.Rows[0].image, 1) << "every file of the row arrived";
   EXPECT_EQ(window.Labels[RunLabel::Count], "4/4");
   EXPECT_EQ(window.BusyCalls, (std::vector<bool>{true, false}));
   EXPECT_TRUE(window.Run.DownloadQueue.empty()) << "the end of a run empties the queue";
@@ -126,7 +131,7 @@ TEST_F(DownloadJobTest, FailuresAreLoggedAsEachVariantSays) {
   window.RunListed();
   EXPECT_EQ(window.LinesStartingWith("****Failed -> "),
             (std::vector<std::string>{"****Failed -> 404", "****Failed -> 500", "****Failed -> -1"}));
-  EXPECT_EQ(Read(hostDir() / "status/404.txt"), "") << "a failed file stays, empty";
+  EXPECT_FALSE(fs::exists(hostDir() / "status")) << "a failed file leaves neither a file nor its folder";
 
   // In the page variant only a 404 is logged.
   TestServers::WriteFile(web->DocumentRoot() + "/site/failing.html",
@@ -174,31 +179,129 @@ TEST_F(DownloadJobTest, FileExistsPolicies) {
   EXPECT_EQ(cancelled->Run.DownloadQueue.size(), 2u) << "left for the next run's start to empty";
 }
 
-TEST_F(DownloadJobTest, SkipKeepsThePartialFileAndGoesOn) {
-  TestServers::WriteFile(web->DocumentRoot() + "/files/slow1.bin", std::string(400 * 1024, 'x'));
-  window.AddRows({url("/slow/slow1.bin"), url("/files/a.txt")});
-  window.OnProgress = [&](std::int64_t bytes) {
-    if (bytes > 20 * 1024) window.Run.SkipRequested = true;
+TEST_F(DownloadJobTest, FailedRequestsLeaveNothingNewAndKeepAnEarlierFile) {
+  window.Settings.fileExistsAction = 0;  // "Always overwrite": the case that used to lose data
+  struct Case {
+    std::string url;
+    fs::path target;  // where an earlier run left a good copy; empty when none
   };
+  const std::vector<Case> cases = {
+      {url("/status/404"), hostDir() / "status/404.txt"},
+      {url("/status/500"), {}},
+      {"http://127.0.0.1:1/refused.zip", dir / "127.0.0.1_1/refused.zip"},
+      {"http://nonexistent.invalid/x.zip", {}},
+  };
+  for (const Case& c : cases) {
+    if (!c.target.empty()) TestServers::WriteFile(c.target.string(), "the good copy");
+    window.AddRows({c.url});
+  }
   window.RunListed();
-  const auto partial = fs::file_size(hostDir() / "slow/slow1.bin");
-  EXPECT_GT(partial, 20u * 1024);
-  EXPECT_LT(partial, 400u * 1024);
-  EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
-  EXPECT_TRUE(window.LinesStartingWith("****").empty()) << "a clean skip logs nothing";
+  EXPECT_EQ(FilesBelow(dir), (std::vector<std::string>{"127.0.0.1_1/refused.zip",
+                                                       "127.0.0.1_" + std::to_string(web->Port()) + "/status/404.txt"}))
+      << "no empty file, no temporary file, and no folder for the failures";
+  for (const Case& c : cases)
+    if (!c.target.empty()) EXPECT_EQ(Read(c.target), "the good copy") << c.url;
+  EXPECT_FALSE(fs::exists(dir / "nonexistent.invalid"));
+  ASSERT_EQ(window.Results.size(), 4u);
+  for (const FileResult& result : window.Results) {
+    EXPECT_EQ(result.outcome, FileOutcome::Failed) << result.url;
+    EXPECT_FALSE(result.reason.empty()) << result.url;
+  }
+  EXPECT_EQ(window.Results[0].status, 404);
+  for (const FakeRow& row : window.Rows) EXPECT_EQ(row.image, 2) << row.caption;
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 failed");
 }
 
-TEST_F(DownloadJobTest, StopEndsTheRunAfterTheTransfer) {
-  TestServers::WriteFile(web->DocumentRoot() + "/files/slow2.bin", std::string(400 * 1024, 'y'));
-  window.AddRows({url("/slow/slow2.bin"), url("/files/a.txt")});
-  window.OnProgress = [&](std::int64_t bytes) {
-    if (bytes > 20 * 1024) window.Run.StopRequested = true;
+// Stop or Skip in the middle of a slow file: the part that came is kept
+// under "<name>.part", the name itself stays free, and the log says so.
+TEST_F(DownloadJobTest, StopAndSkipKeepWhatArrivedAsAPartialFile) {
+  const std::string content(400 * 1024, 'x');
+  TestServers::WriteFile(web->DocumentRoot() + "/files/slow1.bin", content);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Stop" : "Skip");
+    FakeWindow run;
+    run.Settings = window.Settings;
+    run.AddRows({url("/slow/slow1.bin"), url("/files/a.txt")});
+    run.OnProgress = [&](std::int64_t bytes) {
+      if (bytes > 20 * 1024) (stop ? run.Run.StopRequested : run.Run.SkipRequested) = true;
+    };
+    run.RunListed();
+    const fs::path partial = hostDir() / "slow/slow1.bin.part";
+    EXPECT_FALSE(fs::exists(hostDir() / "slow/slow1.bin"));
+    const std::string kept = Read(partial);
+    EXPECT_GT(kept.size(), 20u * 1024);
+    EXPECT_LT(kept.size(), content.size());
+    EXPECT_EQ(kept, content.substr(0, kept.size()));
+    EXPECT_EQ(run.LinesStartingWith("Partial file kept: "),
+              (std::vector<std::string>{"Partial file kept: " + partial.string() + " holds " + std::to_string(kept.size()) +
+                                        " bytes"}));
+    ASSERT_FALSE(run.Results.empty());
+    EXPECT_EQ(run.Results[0].outcome, FileOutcome::Partial);
+    EXPECT_EQ(run.Rows[0].image, 2);
+    // Skip goes on with the next file; Stop ends the run there.
+    EXPECT_EQ(fs::exists(hostDir() / "files/a.txt"), !stop);
+    EXPECT_EQ(run.Labels[RunLabel::Status], stop ? "Stopped" : "Done, 1 failed");
+    EXPECT_EQ(run.BusyCalls, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(run.Client.Connected());
+    ASSERT_EQ(run.Summaries.size(), 1u);
+    EXPECT_EQ(run.Summaries[0].stopped, stop);
+    EXPECT_EQ(run.Summaries[0].partial, 1);
+    fs::remove_all(hostDir());
+  }
+}
+
+// A stopped file is continued by the next run from where it stopped, and
+// only while the server's copy is the one it started from.
+TEST_F(DownloadJobTest, APartialFileResumesOnlyFromTheSameVersion) {
+  std::string content;
+  for (int i = 0; content.size() < 200 * 1024; ++i) content += std::to_string(i) + ",";
+  const std::string source = web->DocumentRoot() + "/files/resume.bin";
+  const fs::path target = hostDir() / "paced/resume.bin";
+  const auto stopAfter = [&](const std::string& path, std::int64_t bytes) {
+    FakeWindow run;
+    run.Settings = window.Settings;
+    run.AddRows({url(path)});
+    run.OnProgress = [&](std::int64_t received) {
+      if (received > bytes) run.Run.StopRequested = true;
+    };
+    run.RunListed();
   };
-  window.RunListed();
-  EXPECT_LT(fs::file_size(hostDir() / "slow/slow2.bin"), 400u * 1024);
-  EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
-  EXPECT_EQ(window.BusyCalls, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(window.Client.Connected());
+  const auto runAgain = [&](const std::string& path) {
+    FakeWindow run;
+    run.Settings = window.Settings;
+    run.AddRows({url(path)});
+    run.RunListed();
+    return run.Results.empty() ? FileResult{} : run.Results[0];
+  };
+
+  TestServers::WriteFile(source, content);
+  stopAfter("/paced/resume.bin", 40 * 1024);
+  const auto keptBytes = fs::file_size(target.string() + ".part");
+  ASSERT_GT(keptBytes, 40u * 1024);
+  const FileResult resumed = runAgain("/paced/resume.bin");
+  EXPECT_EQ(resumed.outcome, FileOutcome::Arrived);
+  EXPECT_EQ(Read(target), content) << "byte for byte the source";
+  EXPECT_EQ(resumed.bytes, static_cast<std::int64_t>(content.size() - keptBytes)) << "only the rest was fetched";
+  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_NE(web->AccessLogWith("range=bytes=" + std::to_string(keptBytes) + "-").find("status=206"), std::string::npos);
+
+  // The server's file changes between the runs: the next run starts over.
+  fs::remove(target);
+  stopAfter("/paced/resume.bin", 40 * 1024);
+  ASSERT_TRUE(fs::exists(target.string() + ".part"));
+  std::string changed = content;
+  std::reverse(changed.begin(), changed.end());
+  TestServers::WriteFile(source, changed);
+  fs::last_write_time(source, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  EXPECT_EQ(runAgain("/paced/resume.bin").outcome, FileOutcome::Arrived);
+  EXPECT_EQ(Read(target), changed) << "never a splice of two versions";
+
+  // A server that ignores ranges sends the whole file, which replaces the part.
+  const fs::path plain = hostDir() / "paced-noranges/resume.bin";
+  stopAfter("/paced-noranges/resume.bin", 40 * 1024);
+  ASSERT_TRUE(fs::exists(plain.string() + ".part"));
+  EXPECT_EQ(runAgain("/paced-noranges/resume.bin").outcome, FileOutcome::Arrived);
+  EXPECT_EQ(Read(plain), changed);
 }
 
 TEST_F(DownloadJobTest, HyperlinkedFilesScanFilterAndDeduplicate) {
@@ -208,9 +311,8 @@ TEST_F(DownloadJobTest, HyperlinkedFilesScanFilterAndDeduplicate) {
   EXPECT_EQ(window.Rows[1].items, "Error: Wrong content type: text/plain");
   EXPECT_EQ(window.Rows[2].items, "Error: 404");
   EXPECT_EQ(window.Labels[RunLabel::Duplicates], "3");
-  EXPECT_EQ(FilesBelow(hostDir()),
-            (std::vector<std::string>{"site/d/a.zip", "site/d/missing.zip", "site/root.zip", "site/up.zip"}))
-      << "a.zip and A.ZIP are one file without regard to case; the last one is kept";
+  EXPECT_EQ(FilesBelow(hostDir()), (std::vector<std::string>{"site/d/a.zip", "site/root.zip", "site/up.zip"}))
+      << "a.zip and A.ZIP are one file without regard to case; the last one is kept; a 404 leaves nothing";
   EXPECT_EQ(window.Labels[RunLabel::Count], "4/4");
   EXPECT_EQ(window.LinesStartingWith("**Error"), (std::vector<std::string>{"**Error 404 Not Found: " + url("/site/d/missing.zip")}));
 }

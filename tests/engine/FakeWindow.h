@@ -1,5 +1,5 @@
 // A window for engine tests: rows, labels, log and questions in plain
-// containers, with the same Stop and Skip handling as the real window.
+// containers, with the Stop and Skip rules every front end shares.
 #pragma once
 
 #include <deque>
@@ -31,8 +31,11 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   std::deque<FileExistsAnswer> Answers;
   std::vector<std::string> Asked;
   bool MainTabShown = false;
-  // Runs on every progress event, before the Stop/Skip check.
+  std::vector<FileResult> Results;
+  std::vector<RunSummary> Summaries;
+  // Runs on every progress event and every pump, before the Stop/Skip check.
   std::function<void(std::int64_t)> OnProgress;
+  std::function<void()> OnPump;
 
   void AddRows(std::initializer_list<std::string> captions) {
     for (const auto& caption : captions) Rows.push_back({caption, "", 0});
@@ -73,9 +76,14 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   void SetLabel(RunLabel label, const std::string& text) override { Labels[label] = text; }
 
   // HttpObserver
-  void OnWorkBegin(std::int64_t) override { Run.SkipRequested = false; }
+  void OnFileFinished(const FileResult& result) override { Results.push_back(result); }
+  void OnRunFinished(const RunSummary& summary) override { Summaries.push_back(summary); }
+  void OnWorkBegin(std::int64_t) override { Run.BodyStarted(); }
   void OnWork(std::int64_t bytes) override {
     if (OnProgress) OnProgress(bytes);
-    if (Run.StopRequested || Run.SkipRequested) Client.Disconnect();
   }
+  void Pump() override {
+    if (OnPump) OnPump();
+  }
+  bool WantsAbort(bool bodyFlowing) override { return Run.WantsAbort(bodyFlowing); }
 };

@@ -189,6 +189,12 @@ TEST_F(ConnectionTabTest, ProgressDisplayCountsIn64Bits) {
   EXPECT_EQ(control<QLabel>("lblBytes")->text(), "2621440 of 5242880KB");
   EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value() * 2, control<QProgressBar>("ProgressBar1")->maximum());
   form().Run().OnWorkEnd();
+  EXPECT_EQ(control<QLabel>("lblBytes")->text(), "2621440 of 5242880KB") << "a cut transfer shows what arrived";
+  EXPECT_EQ(control<QLabel>("Label14")->text(), "50%");
+  EXPECT_NE(control<QLabel>("lblStat")->text(), "Done");
+  form().Run().OnWorkBegin(fiveGiB);
+  form().Run().OnWork(fiveGiB);
+  form().Run().OnWorkEnd();
   EXPECT_EQ(control<QLabel>("lblBytes")->text(), "5242880 of 5242880KB");
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done");
   EXPECT_EQ(control<QLabel>("Label14")->text(), "100%");

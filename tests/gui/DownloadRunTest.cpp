@@ -4,16 +4,20 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRadioButton>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <filesystem>
 
 #include "GuiTestSupport.h"
 #include "TestServers.h"
 #include "app/Application.h"
+#include "app/FileDialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +58,44 @@ TEST_F(DownloadRunTest, ListedFilesFromTheToolBar) {
   EXPECT_EQ(control<QLabel>("StatusPanel0")->text(), "Disconnected");
   EXPECT_TRUE(control<QToolButton>("ToolButton14")->isEnabled()) << "unlocked at the end";
   EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+}
+
+TEST_F(DownloadRunTest, MarksAndStatusTellFailuresFromArrivals) {
+  MainList& rows = form().Main().Rows();
+  for (const char* path : {"/files/a.txt", "/status/404"}) rows.Append(url(path));
+  rows.Append("http://127.0.0.1:1/refused.zip");
+  rows.Append("ftp://127.0.0.1/not-http.zip");
+  control<QRadioButton>("rgFileAlreadyExistsItem0")->setChecked(true);
+  control<QToolButton>("ToolButton14")->click();
+  ASSERT_EQ(rows.Count(), 3);
+  EXPECT_EQ(rows.Image(0), MainList::Verified);
+  EXPECT_EQ(rows.Image(1), MainList::Failed);
+  EXPECT_EQ(rows.Image(2), MainList::Failed);
+  EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done, 2 failed; 1 row removed (not http:// URLs)");
+}
+
+// Ctrl+S stops a run (Save As is locked then); when no run is going it is Save As.
+TEST_F(DownloadRunTest, CtrlSStopsARunAndSavesWhenIdle) {
+  TestServers::WriteFile(web.DocumentRoot() + "/files/slow.bin", std::string(600 * 1024, 'z'));
+  form().Main().Rows().Append(url("/slow/slow.bin"));
+  form().Main().Rows().Append(url("/files/a.txt"));
+  form().activateWindow();
+  QTimer::singleShot(300, &form(), [&] { QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier); });
+  const auto started = std::chrono::steady_clock::now();
+  control<QToolButton>("ToolButton14")->click();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "not the 15 s the file takes";
+  EXPECT_EQ(control<QLabel>("lblStat")->text(), "Stopped");
+  EXPECT_TRUE(fs::exists(hostDir() / "slow/slow.bin.part"));
+  EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
+
+  bool saveAsked = false;
+  FileDialogs::SetResponder([&](const FileDialogs::Request& request) {
+    saveAsked = request.save;
+    return QString();
+  });
+  QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+  FileDialogs::SetResponder({});
+  EXPECT_TRUE(saveAsked);
 }
 
 TEST_F(DownloadRunTest, TheQuestionsOfARun) {
@@ -99,7 +141,9 @@ TEST_F(DownloadRunTest, ARunLocksTheRowsAndAClosedWindowWaitsForItsEnd) {
   control<QToolButton>("ToolButton14")->click();
   EXPECT_TRUE(rowsLocked);
   EXPECT_TRUE(closeRefused);
-  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin"), 600u * 1024) << "the run stopped";
+  EXPECT_FALSE(fs::exists(hostDir() / "slow/slow.bin")) << "a stopped file never takes its name";
+  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin.part"), 600u * 1024) << "the run stopped";
+  EXPECT_EQ(control<QLabel>("lblStat")->text(), "Stopped");
   EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
   GuiTest::RunUntilIdle();
   EXPECT_FALSE(form().isVisible()) << "the window closes once the run has unwound";

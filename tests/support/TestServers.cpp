@@ -203,7 +203,7 @@ Nginx::Nginx() {
         "/scgi;\n"
         "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
         "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
-        "auth=$http_authorization|status=$status';\n"
+        "auth=$http_authorization|range=$http_range|ifrange=$http_if_range|status=$status';\n"
         "  access_log " +
         dir +
         "/access.log probe;\n"
@@ -218,6 +218,12 @@ Nginx::Nginx() {
         "    location /slow/ { alias " +
         www +
         "/files/; limit_rate 40k; limit_rate_after 0; }\n"
+        "    location /paced/ { alias " +
+        www +
+        "/files/; limit_rate 400k; limit_rate_after 0; }\n"
+        "    location /paced-noranges/ { alias " +
+        www +
+        "/files/; limit_rate 400k; limit_rate_after 0; max_ranges 0; }\n"
         "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " +
         dir +
         "/htpasswd; }\n"

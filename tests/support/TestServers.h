@@ -1,6 +1,7 @@
 // Real servers for the network tests, started on 127.0.0.1 on free ports
 // with configurations written into a temporary folder: nginx (files, pages,
-// Basic auth, redirects, cookies, header echo, slow bodies, error statuses),
+// Basic auth, redirects, cookies, header echo, slow and paced bodies (with and
+// without byte ranges), error statuses),
 // tinyproxy (open, and one that demands Basic credentials), and a socket
 // that accepts connections and never answers.
 #pragma once

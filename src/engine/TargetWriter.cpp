@@ -1,0 +1,193 @@
+#include "engine/TargetWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/HttpClient.h"
+#include "engine/LocalPaths.h"
+
+namespace {
+
+constexpr const char* kValidatorAttribute = "user.quarrow.validator";
+constexpr std::size_t kLongestValidator = 1024;
+// Keeps the temporary file's name within the 255 bytes a name may have.
+constexpr std::size_t kLongestTemporaryStem = 180;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::int64_t SizeOf(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+// "bytes START-END/TOTAL": START, or -1.
+std::int64_t RangeStart(const std::string& contentRange) {
+  const std::size_t space = contentRange.find(' ');
+  if (space == std::string::npos) return -1;
+  std::int64_t value = 0;
+  std::size_t i = space + 1, digits = 0;
+  for (; i < contentRange.size() && contentRange[i] >= '0' && contentRange[i] <= '9' && digits < 18; ++i, ++digits)
+    value = value * 10 + (contentRange[i] - '0');
+  return digits > 0 && i < contentRange.size() && contentRange[i] == '-' ? value : -1;
+}
+
+// A name beside the target that no URL maps to: local names never hold ":".
+int CreateTemporary(const std::string& target, std::string& path) {
+  static unsigned counter = 0;
+  const std::string folder = FolderOf(target);
+  const std::string stem = NameOf(target).substr(0, kLongestTemporaryStem);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = (folder.empty() ? std::string() : folder + "/") + "." + stem + ":quarrow-" + std::to_string(::getpid()) +
+           "-" + std::to_string(++counter);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Writes through a buffer; when resuming, the response decides whether the
+// file continues (206 from the right byte) or starts over (anything else).
+class TargetWriter::ResumableSink : public BodySink {
+ public:
+  explicit ResumableSink(TargetWriter& owner) : Owner(owner), File(owner.fd) {}
+
+  bool Begin(const HttpResponse& response) override {
+    if (!Owner.resuming) return true;
+    const bool continues = response.statusCode == 206 && RangeStart(response.Header("Content-Range")) == Owner.resumeFrom;
+    const off_t from = continues ? static_cast<off_t>(Owner.resumeFrom) : 0;
+    return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
+  }
+  bool Write(const char* data, std::size_t size) override {
+    Written += static_cast<std::int64_t>(size);
+    return File.Write(data, size);
+  }
+  bool Finish() override { return File.Finish(); }
+  std::int64_t BytesWritten() const { return Written; }
+
+ private:
+  TargetWriter& Owner;
+  FileSink File;
+  std::int64_t Written = 0;
+};
+
+bool TargetWriter::Open(const std::string& target, std::string& error) {
+  targetPath = target;
+  if (!LocalPaths::CreateParentFolders(target, &createdFolders)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::string partial = PartialName(target);
+  if (!Exists(target) && IsRegularFile(partial)) {
+    validator = StoredValidator(partial);
+    if (!validator.empty()) fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      resuming = true;
+      writingPath = partial;
+      resumeFrom = SizeOf(fd);
+      if (::lseek(fd, 0, SEEK_END) < 0) resumeFrom = 0;
+    }
+  }
+  if (!resuming) {
+    validator.clear();
+    fd = CreateTemporary(target, writingPath);
+  }
+  if (fd < 0) {
+    error = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  sink = std::make_unique<ResumableSink>(*this);
+  return true;
+}
+
+TargetWriter::TargetWriter() = default;
+
+BodySink& TargetWriter::Sink() { return *sink; }
+
+TargetWriter::~TargetWriter() {
+  if (!finished) Discard();
+}
+
+std::int64_t TargetWriter::BytesWritten() const { return sink ? sink->BytesWritten() : 0; }
+
+bool TargetWriter::Complete() {
+  finished = true;
+  ::close(fd);
+  fd = -1;
+  if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) {
+    if (!resuming) ::unlink(writingPath.c_str());
+    return false;
+  }
+  // A partial file of ours left from an earlier version is done with.
+  const std::string partial = PartialName(targetPath);
+  if (!resuming && !StoredValidator(partial).empty()) ::unlink(partial.c_str());
+  return true;
+}
+
+std::int64_t TargetWriter::KeepPartial(const HttpResponse& response) {
+  finished = true;
+  const std::string partial = PartialName(targetPath);
+  const std::string kept = ValidatorOf(response);
+  if (kept.empty())
+    ::fremovexattr(fd, kValidatorAttribute);
+  else
+    ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
+  const std::int64_t size = SizeOf(fd);
+  ::close(fd);
+  fd = -1;
+  if (!resuming && ::rename(writingPath.c_str(), partial.c_str()) != 0) {
+    ::unlink(writingPath.c_str());
+    return 0;
+  }
+  return size;
+}
+
+void TargetWriter::Discard() {
+  finished = true;
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (!resuming && !writingPath.empty()) ::unlink(writingPath.c_str());
+  // Deepest first; a folder that something else now uses stays.
+  for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
+    if (::rmdir(folder->c_str()) != 0) break;
+  createdFolders.clear();
+}
+
+std::string TargetWriter::StoredValidator(const std::string& partialFile) {
+  char value[kLongestValidator];
+  const ssize_t length = ::getxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
+  return length > 0 ? std::string(value, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string TargetWriter::ValidatorOf(const HttpResponse& response) {
+  // A weak entity tag cannot guard a range request.
+  const std::string tag = response.Header("ETag");
+  if (!tag.empty() && tag.rfind("W/", 0) != 0 && tag.size() < kLongestValidator) return tag;
+  const std::string modified = response.Header("Last-Modified");
+  return modified.size() < kLongestValidator ? modified : std::string();
+}

@@ -1,0 +1,67 @@
+// Where one queued file's body goes on its way to its target. A new file is
+// written to a private temporary file beside the target (a name no URL can
+// map to) and renamed over the target only when the transfer completed, so
+// a target is always a whole copy of what a server sent. An interrupted
+// transfer keeps what arrived as "<target>.part", with the response's
+// validator (strong entity tag, or Last-Modified) in an extended attribute;
+// the next run continues that file with a Range request guarded by If-Range.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BodySink.h"
+
+struct HttpResponse;
+
+class TargetWriter {
+ public:
+  // Prepares the landing for `target`: resumes "<target>.part" when it
+  // exists with a validator and the target does not, else creates a fresh
+  // temporary file. Folders the target needs are created; those created
+  // here are removed again by Discard() when they stay empty. False when
+  // nothing could be created (the reason in `error`).
+  bool Open(const std::string& target, std::string& error);
+  TargetWriter();
+  ~TargetWriter();
+  TargetWriter(const TargetWriter&) = delete;
+  TargetWriter& operator=(const TargetWriter&) = delete;
+
+  // The byte to ask from and the validator to send, when resuming.
+  std::int64_t ResumeFrom() const { return resumeFrom; }
+  const std::string& Validator() const { return validator; }
+  BodySink& Sink();
+  // Bytes this transfer added to the file.
+  std::int64_t BytesWritten() const;
+
+  // The transfer completed: the file replaces the target. False when it
+  // cannot (a folder of that name, no permission).
+  bool Complete();
+  // The transfer was cut after data arrived: keep it as "<target>.part" with
+  // the validator of `response`. Returns the size the partial file holds.
+  std::int64_t KeepPartial(const HttpResponse& response);
+  // Nothing usable arrived: the temporary file and the folders made for it
+  // go; a partial file being resumed stays as it was.
+  void Discard();
+
+  static std::string PartialName(const std::string& target) { return target + ".part"; }
+  // The validator stored with a partial file; empty when it has none.
+  static std::string StoredValidator(const std::string& partialFile);
+  // The validator a response offers: a strong entity tag, else Last-Modified.
+  static std::string ValidatorOf(const HttpResponse& response);
+
+ private:
+  class ResumableSink;
+
+  std::string targetPath;
+  std::string writingPath;  // the temporary file, or the partial file when resuming
+  std::vector<std::string> createdFolders;  // deepest last
+  int fd = -1;
+  bool resuming = false;
+  std::int64_t resumeFrom = 0;
+  std::string validator;
+  std::unique_ptr<ResumableSink> sink;
+  bool finished = false;
+};
