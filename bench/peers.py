@@ -20,6 +20,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BATCH = os.path.join(ROOT, "build", "src", "quarrow-batch")
 REPEAT = int(os.environ.get("REPEAT", "3"))
+# BASELINE=/path/to/older/quarrow-batch adds it to every Quarrow case, so a
+# change is measured against the build before it in the same run.
+BASELINE = os.environ.get("BASELINE")
 SMALL_FILES = 2000
 BIG_FILE_MIB = int(os.environ.get("BIG_FILE_MIB", "1024"))
 
@@ -152,6 +155,9 @@ def main():
             "wget": ["wget", "-q", "-p", url + "/images.html"],
         }),
     ]
+    if BASELINE:
+        for _, tools in cases:
+            tools["baseline"] = [BASELINE] + tools["quarrow"][1:]
     only = os.environ.get("CASES")  # e.g. CASES=1,2 runs the first two cases
     if only:
         cases = [case for number, case in enumerate(cases, 1) if str(number) in only.split(",")]

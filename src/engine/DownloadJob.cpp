@@ -23,9 +23,14 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool Exists(const std::string& path) {
+enum class Existing { Nothing, File, Folder };
+
+// What is at a path: one look, following a link to what it points at.
+Existing WhatExists(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  if (::lstat(path.c_str(), &info) != 0) return Existing::Nothing;
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Existing::File;  // a dangling link
+  return S_ISDIR(info.st_mode) ? Existing::Folder : Existing::File;
 }
 
 std::string PlainCount(int count, const char* one, const char* many) {
@@ -51,6 +56,8 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   State.SkipRequested = false;
   State.QueueRows.clear();
   Summary = RunSummary{};
+  FoldersMade.clear();
+  PartialsKept.clear();
 
   Settings = Observer.CurrentSettings();
   const std::string& directory = Settings.downloadDirectory;
@@ -111,11 +118,12 @@ void DownloadJob::DownloadQueued(Variant variant) {
     };
 
     // A folder of that name (or a URL that names a folder) can never be replaced by the file.
-    if (path.back() == '/' || IsDirectory(path)) {
+    const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
+    if (existing == Existing::Folder) {
       cannotAccess("a folder of that name is in the way");
       continue;
     }
-    if (Exists(path)) {
+    if (existing == Existing::File) {
       const int action = Settings.fileExistsAction;
       const auto skip = [&] { Record(i, {url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
       if (action == 2) {
@@ -137,10 +145,12 @@ void DownloadJob::DownloadQueued(Variant variant) {
     }
     TargetWriter writer;
     std::string error;
-    if (!writer.Open(path, error)) {
+    const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
+    if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
       cannotAccess(error);
       continue;
     }
+    FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
 
     Observer.SetLabel(RunLabel::Status, "Downloading: " + url);
     Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + path);
@@ -172,6 +182,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
       result.outcome = FileOutcome::Partial;
       result.path = TargetWriter::PartialName(path);
       const std::int64_t kept = writer.KeepPartial(response);
+      PartialsKept.insert(path);
       Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(kept) + " bytes");
       if (result.reason.empty()) result.reason = "the transfer was cut off";
     } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/DownloadObserver.h"
@@ -63,5 +64,9 @@ class DownloadJob {
   RunState& State;
   RunSettings Settings;
   RunSummary Summary;
+  // Folders this run made, and the partial files it left: where no partial
+  // file can be, none is looked for.
+  std::unordered_set<std::string> FoldersMade;
+  std::unordered_set<std::string> PartialsKept;
   std::vector<int> RowFailures;  // per main-list row: -1 untouched, else failures so far
 };

@@ -28,16 +28,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::int64_t SizeOf(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
@@ -56,12 +46,12 @@ std::int64_t RangeStart(const std::string& contentRange) {
 
 // A name beside the target that no URL maps to: local names never hold ":".
 int CreateTemporary(const std::string& target, std::string& path) {
+  static const std::string tag = ":quarrow-" + std::to_string(::getpid()) + "-";
   static unsigned counter = 0;
   const std::string folder = FolderOf(target);
   const std::string stem = NameOf(target).substr(0, kLongestTemporaryStem);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = (folder.empty() ? std::string() : folder + "/") + "." + stem + ":quarrow-" + std::to_string(::getpid()) +
-           "-" + std::to_string(++counter);
+    path = (folder.empty() ? std::string() : folder + "/") + "." + stem + tag + std::to_string(++counter);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -95,26 +85,36 @@ class TargetWriter::ResumableSink : public BodySink {
   std::int64_t Written = 0;
 };
 
-bool TargetWriter::Open(const std::string& target, std::string& error) {
+bool TargetWriter::Open(const std::string& target, bool targetExists, bool partialPossible, std::string& error) {
   targetPath = target;
-  if (!LocalPaths::CreateParentFolders(target, &createdFolders)) {
-    error = std::strerror(errno);
-    return false;
-  }
+  // One look at the attribute tells whether a partial file of ours is there.
   const std::string partial = PartialName(target);
-  if (!Exists(target) && IsRegularFile(partial)) {
-    validator = StoredValidator(partial);
-    if (!validator.empty()) fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
+  const std::string stored = partialPossible ? StoredValidator(partial) : std::string();
+  ourPartialExists = !stored.empty();
+  if (!targetExists && ourPartialExists) {
+    fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_END) >= 0) {
       resuming = true;
       writingPath = partial;
-      resumeFrom = SizeOf(fd);
-      if (::lseek(fd, 0, SEEK_END) < 0) resumeFrom = 0;
+      validator = stored;
+      resumeFrom = static_cast<std::int64_t>(info.st_size);
+    } else if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
     }
   }
   if (!resuming) {
-    validator.clear();
     fd = CreateTemporary(target, writingPath);
+    // The folders are made only when the file needs them.
+    if (fd < 0 && errno == ENOENT) {
+      if (!LocalPaths::CreateParentFolders(target, &createdFolders)) {
+        error = std::strerror(errno);
+        Discard();
+        return false;
+      }
+      fd = CreateTemporary(target, writingPath);
+    }
   }
   if (fd < 0) {
     error = std::strerror(errno);
@@ -144,8 +144,7 @@ bool TargetWriter::Complete() {
     return false;
   }
   // A partial file of ours left from an earlier version is done with.
-  const std::string partial = PartialName(targetPath);
-  if (!resuming && !StoredValidator(partial).empty()) ::unlink(partial.c_str());
+  if (!resuming && ourPartialExists) ::unlink(PartialName(targetPath).c_str());
   return true;
 }
 

@@ -22,8 +22,12 @@ class TargetWriter {
   // exists with a validator and the target does not, else creates a fresh
   // temporary file. Folders the target needs are created; those created
   // here are removed again by Discard() when they stay empty. False when
-  // nothing could be created (the reason in `error`).
-  bool Open(const std::string& target, std::string& error);
+  // nothing could be created (the reason in `error`). `partialPossible`
+  // false spares the look for a partial file where none can be (a folder
+  // this run made and has left no partial file in).
+  bool Open(const std::string& target, bool targetExists, bool partialPossible, std::string& error);
+  // The folders Open made, outermost first.
+  const std::vector<std::string>& CreatedFolders() const { return createdFolders; }
   TargetWriter();
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
@@ -60,6 +64,7 @@ class TargetWriter {
   std::vector<std::string> createdFolders;  // deepest last
   int fd = -1;
   bool resuming = false;
+  bool ourPartialExists = false;
   std::int64_t resumeFrom = 0;
   std::string validator;
   std::unique_ptr<ResumableSink> sink;
