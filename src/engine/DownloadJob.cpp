@@ -94,9 +94,11 @@ void DownloadJob::SetReferer(const std::string& url) {
 
 bool DownloadJob::IsWantedFileType(const std::string& extension) const {
   if (Settings.allFileTypes) return true;
-  std::string wanted = extension;
-  if (!Settings.caseSensitiveTypes) std::transform(wanted.begin(), wanted.end(), wanted.begin(), TextBasics::FoldCase);
-  return std::find(Settings.fileTypes.begin(), Settings.fileTypes.end(), wanted) != Settings.fileTypes.end();
+  // Without case sensitivity both sides are folded: ".ZIP" in the list wants "a.zip" too.
+  const auto matches = [&](const std::string& type) {
+    return Settings.caseSensitiveTypes ? type == extension : TextBasics::EqualsNoCase(type, extension);
+  };
+  return std::any_of(Settings.fileTypes.begin(), Settings.fileTypes.end(), matches);
 }
 
 void DownloadJob::EndLocked(Variant variant) {

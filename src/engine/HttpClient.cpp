@@ -82,6 +82,42 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text, std::size_t maxD
   return value;
 }
 
+// Sets libcurl options and keeps the first refusal, so that a request whose
+// options did not all take fails with the reason instead of running half set up.
+struct OptionSetter {
+  CURL* easy;
+  CURLcode refusal = CURLE_OK;
+  CURLoption refused{};
+
+  template <typename Value>
+  void operator()(CURLoption option, Value value) {
+    const CURLcode result = curl_easy_setopt(easy, option, value);
+    if (result != CURLE_OK && refusal == CURLE_OK) {
+      refusal = result;
+      refused = option;
+    }
+  }
+};
+
+// The URL as a request line can carry it: spaces, control bytes and bytes
+// above 127 percent-encoded; everything else, "%" escapes included, as written.
+std::string RequestUrl(const std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(url.size());
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 32 && byte < 127) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 15];
+    }
+  }
+  return encoded;
+}
+
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -324,44 +360,45 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   s.InRequest = true;
   s.AbortRequested = false;
 
-  const std::string target = WithoutUserInfo(url);
+  const std::string target = RequestUrl(WithoutUserInfo(url));
   const bool viaProxy = !Config.proxyServer.empty();
   const std::string serverKey = HostOf(target);
   const std::string proxyKey = Config.proxyServer + ":" + std::to_string(Config.proxyPort);
 
   CURL* easy = s.Easy;
-  curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+  OptionSetter set{easy};
+  set(CURLOPT_URL, target.c_str());
   // Plain HTTP only, for the request and for every redirect.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOBODY, body ? 0L : 1L);
-  if (body) curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, Config.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, Config.handleRedirects ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(Config.redirectMaximum));
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, Config.userAgent.empty() ? nullptr : Config.userAgent.c_str());
-  curl_easy_setopt(easy, CURLOPT_REFERER, Fields.referer.empty() ? nullptr : Fields.referer.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(Config.readTimeoutMs, 0)));
+  set(CURLOPT_PROTOCOLS_STR, "http");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_NOBODY, body ? 0L : 1L);
+  if (body) set(CURLOPT_HTTPGET, 1L);
+  set(CURLOPT_HTTP_VERSION, Config.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  set(CURLOPT_FOLLOWLOCATION, Config.handleRedirects ? 1L : 0L);
+  set(CURLOPT_MAXREDIRS, static_cast<long>(Config.redirectMaximum));
+  set(CURLOPT_USERAGENT, Config.userAgent.empty() ? nullptr : Config.userAgent.c_str());
+  set(CURLOPT_REFERER, Fields.referer.empty() ? nullptr : Fields.referer.c_str());
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(Config.readTimeoutMs, 0)));
 
   s.Rate = Config.throttleBytesPerSecond > 0 ? Config.throttleBytesPerSecond : 0;
   long bufferSize = std::clamp<long>(Config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
   if (s.Rate > 0)
     bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(s.Rate / 8)), 1024, bufferSize);
   s.Burst = std::min<std::int64_t>(bufferSize, s.Rate / 8);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
+  set(CURLOPT_BUFFERSIZE, bufferSize);
 
   // An empty proxy name connects directly, whatever the environment says.
   const std::string proxy = viaProxy ? Config.proxyServer + ":" + std::to_string(Config.proxyPort) : std::string();
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-  curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  set(CURLOPT_PROXY, proxy.c_str());
+  set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+  set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+  set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
 
   const std::string range = Fields.rangeFrom > 0 ? std::to_string(Fields.rangeFrom) + "-" : std::string();
-  curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+  set(CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
   s.ErrorText[0] = '\0';
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.ErrorText);
+  set(CURLOPT_ERRORBUFFER, s.ErrorText);
 
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: text/html, */*");
@@ -370,18 +407,18 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
     headers = curl_slist_append(headers, ("If-Range: " + Fields.ifRange).c_str());
   for (const auto& [name, value] : Fields.extraHeaders)
     headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  set(CURLOPT_HTTPHEADER, headers);
 
-  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
-  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::PrerequestReady);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
+  set(CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
+  set(CURLOPT_OPENSOCKETDATA, &s);
+  set(CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
+  set(CURLOPT_CLOSESOCKETDATA, &s);
+  set(CURLOPT_PREREQFUNCTION, &Impl::PrerequestReady);
+  set(CURLOPT_PREREQDATA, &s);
+  set(CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+  set(CURLOPT_HEADERDATA, &s);
+  set(CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+  set(CURLOPT_WRITEDATA, &s);
 
   // Credentials: the request's own (from the URL) first, then those the
   // user gave for this server or proxy earlier in the session.
@@ -397,11 +434,11 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   s.FlushEvents();
   for (;;) {
     const bool withServerLogin = !server.first.empty() || !server.second.empty();
-    curl_easy_setopt(easy, CURLOPT_USERNAME, withServerLogin ? server.first.c_str() : nullptr);
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, withServerLogin ? server.second.c_str() : nullptr);
+    set(CURLOPT_USERNAME, withServerLogin ? server.first.c_str() : nullptr);
+    set(CURLOPT_PASSWORD, withServerLogin ? server.second.c_str() : nullptr);
     const bool withProxyLogin = viaProxy && (!proxyLogin.first.empty() || !proxyLogin.second.empty());
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, withProxyLogin ? proxyLogin.first.c_str() : nullptr);
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, withProxyLogin ? proxyLogin.second.c_str() : nullptr);
+    set(CURLOPT_PROXYUSERNAME, withProxyLogin ? proxyLogin.first.c_str() : nullptr);
+    set(CURLOPT_PROXYPASSWORD, withProxyLogin ? proxyLogin.second.c_str() : nullptr);
 
     // ---- one transfer ----
     Last = HttpResponse{};
@@ -413,11 +450,22 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
     s.LastActivity = s.LastWork = s.LastPump = s.BudgetStart = started;
     bool timedOut = false;
     bool aborted = false;
+    std::string multiFailure;  // the multi interface's own refusal, in words
 
-    curl_multi_add_handle(s.Multi, easy);
-    int running = 1;
-    for (;;) {
-      curl_multi_perform(s.Multi, &running);
+    int running = 0;
+    if (set.refusal != CURLE_OK) {
+      multiFailure = "libcurl refused option " + std::to_string(static_cast<int>(set.refused)) + ": " +
+                     curl_easy_strerror(set.refusal);
+    } else if (const CURLMcode added = curl_multi_add_handle(s.Multi, easy); added != CURLM_OK) {
+      multiFailure = std::string("libcurl could not start the transfer: ") + curl_multi_strerror(added);
+    } else {
+      running = 1;
+    }
+    while (running) {
+      if (const CURLMcode performed = curl_multi_perform(s.Multi, &running); performed != CURLM_OK) {
+        multiFailure = std::string("libcurl failed during the transfer: ") + curl_multi_strerror(performed);
+        break;
+      }
       s.FlushEvents();
       const auto now = Clock::now();
       if (body && s.HeadersDone && s.BodyWanted && !s.WorkBegun) {
@@ -451,8 +499,11 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
         } else {
           std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kPumpInterval));
         }
-      } else {
-        curl_multi_poll(s.Multi, nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
+      } else if (const CURLMcode polled =
+                     curl_multi_poll(s.Multi, nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
+                 polled != CURLM_OK) {
+        multiFailure = std::string("libcurl failed while waiting: ") + curl_multi_strerror(polled);
+        break;
       }
       if (Clock::now() - s.LastPump >= kPumpInterval) {
         s.LastPump = Clock::now();
@@ -461,19 +512,25 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
       }
     }
 
-    CURLcode result = CURLE_OK;
-    if (!aborted && !timedOut) {
+    CURLcode result = multiFailure.empty() ? CURLE_OK : CURLE_FAILED_INIT;
+    if (!aborted && !timedOut && multiFailure.empty()) {
       int left = 0;
       while (CURLMsg* message = curl_multi_info_read(s.Multi, &left))
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
     }
     curl_multi_remove_handle(s.Multi, easy);  // an unfinished transfer closes its connection
-    if (aborted || timedOut) {
+    if (aborted || timedOut || !multiFailure.empty()) {
       // Whatever is left of the connection must not be reused.
       s.CloseConnections();
     }
     s.FlushEvents();
     if (body && !body->Finish()) s.SinkFailed = true;
+    // Every transfer of a body ends with its end event, a failed one too
+    // (an error page, a refused connection), so that no display stays on it.
+    if (body && !s.WorkBegun) {
+      s.WorkBegun = true;
+      Observer.OnWorkBegin(std::max<std::int64_t>(Last.contentLength, 0));
+    }
     if (s.WorkBegun) {
       if (s.Received != s.ReportedWork) Observer.OnWork(s.Received);
       Observer.OnWorkEnd();
@@ -481,7 +538,9 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
     Last.aborted = aborted;
     Last.bodyBytes = s.Received;
     Last.transferError = static_cast<int>(result);
-    if (timedOut)
+    if (!multiFailure.empty())
+      Last.errorText = multiFailure;
+    else if (timedOut)
       Last.errorText = "read time-out: no data for " + std::to_string(Config.readTimeoutMs) + " ms";
     else if (aborted)
       Last.errorText = "stopped";

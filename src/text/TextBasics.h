@@ -13,6 +13,9 @@ inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>
 
 std::string Trim(std::string_view text);
 
+// Whether the two texts are equal, letters compared without regard to case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // Whether `text` starts with `prefix`, letters compared without regard to case.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 

@@ -328,6 +328,11 @@ TEST_F(DownloadJobTest, FileTypeFilterRules) {
   EXPECT_TRUE(job.IsWantedFileType(".zip"));
   EXPECT_TRUE(job.IsWantedFileType(".ZIP"));
   EXPECT_FALSE(job.IsWantedFileType(".zip?id=3"));
+  probe.Settings.fileTypes = {".ZIP", ".Rar"};
+  ASSERT_TRUE(job.PrepareRun("no rows"));
+  EXPECT_TRUE(job.IsWantedFileType(".zip")) << "an upper-case entry wants lower-case links too";
+  EXPECT_TRUE(job.IsWantedFileType(".RAR"));
+  probe.Settings.fileTypes = {".zip"};
   probe.Settings.caseSensitiveTypes = true;
   ASSERT_TRUE(job.PrepareRun("no rows"));
   EXPECT_FALSE(job.IsWantedFileType(".ZIP"));

@@ -21,17 +21,18 @@ class ProgramTest : public ::testing::Test {
   std::string storeFile() { return home.Path() + "/config/Mirelight/Quarrow/Quarrow.reg"; }
 
   // Starts quarrow offscreen, waits until it has shown its window (the
-  // first show writes "useragents.txt"), then ends it with the signal.
+  // first show writes "useragents.txt" when it is missing, after the signal
+  // handlers are in place), then ends it with the signal.
   int runAndEnd(int signal) {
     fs::create_directories(home.Path() + "/program");
+    fs::remove(home.Path() + "/program/useragents.txt");
     const pid_t program = TestServers::StartProgram(
         {QUARROW_PROGRAM},
         {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", home.Path() + "/config"},
          {"XDG_RUNTIME_DIR", home.Path()}, {"QUARROW_PROGRAM_DIR", home.Path() + "/program"}},
         "", home.Path() + "/output.txt");
-    for (int i = 0; i < 200 && !fs::exists(home.Path() + "/program/useragents.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 1000 && !fs::exists(home.Path() + "/program/useragents.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(program, signal);
     return TestServers::WaitForExit(program);
   }
@@ -43,18 +44,18 @@ TEST_F(ProgramTest, EndingTheSessionSavesThePreferences) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     fs::remove_all(home.Path() + "/config");
     {
-      // What an earlier session stored, with one setting changed from its default.
+      // An earlier version's store: the first two values only. A session
+      // that saves nothing leaves it that way.
       UserStore::Key key = UserStore::Key::Open(kPreferencesKey, storeFile());
-      StoredPreferences earlier;
-      earlier.timeOut = 77;
-      earlier.downloadDir = "/srv/downloads";
-      WriteStoredPreferences(key, earlier);
+      key.WriteString("DownloadDir", "/srv/downloads");
+      key.WriteBool("DoSections", false);
     }
     EXPECT_EQ(runAndEnd(signal), 0) << "the window closes normally";
     const StoredPreferences saved = ReadStoredPreferences(UserStore::Key::OpenForReading(kPreferencesKey, storeFile()));
     EXPECT_EQ(saved.valuesRead, 31) << "all values are written at the end";
-    EXPECT_EQ(saved.timeOut, 77);
     EXPECT_EQ(saved.downloadDir, "/srv/downloads");
+    EXPECT_FALSE(saved.doSections);
+    EXPECT_EQ(saved.timeOut, 30) << "the values the store lacked, as the session had them";
   }
 }
 
