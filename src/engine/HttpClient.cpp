@@ -386,7 +386,9 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   if (s.Rate > 0)
     bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(s.Rate / 8)), 1024, bufferSize);
   s.Burst = std::min<std::int64_t>(bufferSize, s.Rate / 8);
-  set(CURLOPT_BUFFERSIZE, bufferSize);
+  // A size only: libcurl refuses to change it while it still holds the
+  // buffer of an earlier transfer, which then serves as it is.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
 
   // An empty proxy name connects directly, whatever the environment says.
   const std::string proxy = viaProxy ? Config.proxyServer + ":" + std::to_string(Config.proxyPort) : std::string();

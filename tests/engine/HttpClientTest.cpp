@@ -24,6 +24,7 @@ struct RecordingObserver : HttpObserver {
   std::vector<std::pair<std::string, std::string>> answers;  // none left: Cancel
   std::vector<std::pair<std::string, std::string>> prefilled;
   std::function<void(std::int64_t)> onWork;
+  std::function<bool()> wantsAbort;
   Clock::time_point lastPump = Clock::now();
   double longestPumpGap = 0;
   int pumps = 0;
@@ -49,6 +50,7 @@ struct RecordingObserver : HttpObserver {
     lastPump = Clock::now();
     ++pumps;
   }
+  bool WantsAbort(bool) override { return wantsAbort && wantsAbort(); }
   bool Saw(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
 };
 
@@ -101,26 +103,71 @@ TEST_F(HttpClientTest, HeadReadsHeadersWithoutBodyEvents) {
   EXPECT_FALSE(observer.Saw("end"));
 }
 
-TEST_F(HttpClientTest, FailuresKeepTheirStatusAndNeverReachTheSink) {
+TEST_F(HttpClientTest, FailuresKeepTheirStatusAndReasonAndNeverReachTheSink) {
   struct Case {
     std::string url;
     int status;
+    std::string reason;  // a part of the reason given; empty: an HTTP status, no transfer error
   };
   const Case cases[] = {
-      {web->Url("/status/404"), 404},
-      {web->Url("/status/500"), 500},
-      {"http://127.0.0.1:" + std::to_string(TestServers::FreePort()) + "/x", -1},  // refused
-      {"http://no-such-host.invalid/x", -1},
-      {"https://127.0.0.1:" + std::to_string(web->Port()) + "/files/a.txt", -1},  // refused before any connection
-      {"ftp://127.0.0.1/x", -1},
+      {web->Url("/status/404"), 404, ""},
+      {web->Url("/status/500"), 500, ""},
+      {"http://127.0.0.1:" + std::to_string(TestServers::FreePort()) + "/x", -1, "onnect"},  // refused
+      {"http://no-such-host.invalid/x", -1, "resolve"},
+      {"https://127.0.0.1:" + std::to_string(web->Port()) + "/files/a.txt", -1, "rotocol"},  // before any connection
+      {"ftp://127.0.0.1/x", -1, "rotocol"},
   };
   for (const auto& c : cases) {
     std::string body;
     StringSink sink(body);
+    observer.events.clear();
     EXPECT_FALSE(client.Get(c.url, sink)) << c.url;
     EXPECT_EQ(client.Response().statusCode, c.status) << c.url;
     EXPECT_EQ(body, "") << c.url;
+    if (c.reason.empty()) {
+      EXPECT_EQ(client.Response().transferError, 0) << c.url;
+    } else {
+      EXPECT_NE(client.Response().transferError, 0) << c.url;
+      EXPECT_NE(client.Response().errorText.find(c.reason), std::string::npos)
+          << c.url << ": \"" << client.Response().errorText << "\"";
+    }
+    EXPECT_TRUE(observer.Saw("end")) << c.url << ": a failed transfer ends like any other";
   }
+}
+
+TEST_F(HttpClientTest, StopEndsARequestThatReceivesNothing) {
+  TestServers::SilentServer silent;
+  client.Settings().readTimeoutMs = 0;  // no time-out: only Stop can end it
+  const auto start = Clock::now();
+  observer.wantsAbort = [&] { return SecondsSince(start) > 0.3; };
+  std::string text;
+  client.GetText("http://127.0.0.1:" + std::to_string(silent.Port()) + "/", text);
+  EXPECT_TRUE(client.Response().aborted);
+  EXPECT_LT(SecondsSince(start), 0.3 + 0.25 + 0.2) << "within a quarter of a second of the Stop (and a margin)";
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(HttpClientTest, ANestedRequestIsRefusedAndLeavesTheRunningOneAlone) {
+  std::string body;
+  StringSink sink(body);
+  bool nestedResult = true;
+  observer.onWork = [&](std::int64_t) {
+    nestedResult = client.Head(web->Url("/files/a.txt"));
+    client.Disconnect();
+  };
+  ASSERT_TRUE(client.Get(web->Url("/slow/big.bin?nested"), sink));
+  EXPECT_TRUE(client.Response().aborted);
+  EXPECT_FALSE(nestedResult);
+  EXPECT_EQ(client.Response().statusCode, 200) << "the running request's response survives the refused call";
+  EXPECT_EQ(client.Response().contentLength, 3276800);
+}
+
+TEST_F(HttpClientTest, AUrlWithSpacesIsSentEncoded) {
+  TestServers::WriteFile(web->DocumentRoot() + "/files/with space.txt", "spaced\n");
+  std::string text;
+  ASSERT_TRUE(client.GetText(web->Url("/files/with space.txt"), text)) << client.Response().errorText;
+  EXPECT_EQ(text, "spaced\n");
+  EXPECT_NE(LoggedRequest("/files/with%20space.txt").find("status=200"), std::string::npos);
 }
 
 TEST_F(HttpClientTest, RedirectsFollowedOnlyWhenAllowedAndNeverToHttps) {

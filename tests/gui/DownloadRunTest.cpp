@@ -74,6 +74,14 @@ TEST_F(DownloadRunTest, MarksAndStatusTellFailuresFromArrivals) {
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done, 2 failed; 1 row removed (not http:// URLs)");
 }
 
+TEST_F(DownloadRunTest, AFailedTransferEndsLikeAnyOther) {
+  form().Main().Rows().Append(url("/status/404"));
+  control<QToolButton>("ToolButton14")->click();
+  EXPECT_EQ(control<QLabel>("lblBytes")->text(), "0 of 0KB") << "not the \"-\" of the run's start";
+  EXPECT_EQ(control<QLabel>("Label14")->text(), "0%") << "none of the file arrived";
+  EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done, 1 failed");
+}
+
 // Ctrl+S stops a run (Save As is locked then); when no run is going it is Save As.
 TEST_F(DownloadRunTest, CtrlSStopsARunAndSavesWhenIdle) {
   TestServers::WriteFile(web.DocumentRoot() + "/files/slow.bin", std::string(600 * 1024, 'z'));
@@ -96,6 +104,29 @@ TEST_F(DownloadRunTest, CtrlSStopsARunAndSavesWhenIdle) {
   QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
   FileDialogs::SetResponder({});
   EXPECT_TRUE(saveAsked);
+}
+
+// A server that accepts and never answers, without a time-out: only Stop or
+// closing the window ends the request, and either does so at once.
+TEST_F(DownloadRunTest, StopAndCloseEndARequestThatReceivesNothing) {
+  TestServers::SilentServer silent;
+  control<QSpinBox>("seTimeOut")->setValue(0);
+  form().Main().Rows().Append(QString("http://127.0.0.1:%1/never.bin").arg(silent.Port()));
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing the window" : "Stop");
+    QTimer::singleShot(300, &form(), [&] {
+      if (closing)
+        form().close();
+      else
+        QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    control<QToolButton>("ToolButton14")->click();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_EQ(control<QLabel>("lblStat")->text(), "Stopped");
+    GuiTest::RunUntilIdle();
+    EXPECT_EQ(form().isVisible(), !closing);
+  }
 }
 
 TEST_F(DownloadRunTest, TheQuestionsOfARun) {
