@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "app/Icons.h"
@@ -32,6 +33,7 @@ using Widgets::Note;
 namespace {
 
 constexpr int kFirstMaxExpand = 5000;
+constexpr int kFileTypeLength = 10;
 
 // Entries of the file-type list sort without regard to letter case.
 class ExtensionItem : public QListWidgetItem {
@@ -104,7 +106,7 @@ QWidget* AppSettingsTab::BuildFileTypesGroup() {
   allFileTypesBox = Named(new QCheckBox(QStringLiteral("All File Types"), files), "CheckBox3");
   caseSensitiveBox = Named(new QCheckBox(QStringLiteral("Case sensitive file extensions"), files), "CheckBox4");
   fileTypeEdit = Named(new QLineEdit(QStringLiteral(".zip"), files), "Edit5");
-  fileTypeEdit->setMaxLength(10);
+  fileTypeEdit->setMaxLength(kFileTypeLength);
   fileTypeEdit->setFixedWidth(70);
   exampleLabel = Named(Label("e.g.", files), "Label24");
   exampleTypeLabel = Named(Label(".zip", files), "Label25");
@@ -261,7 +263,7 @@ void AppSettingsTab::ApplyPreferences(const StoredPreferences& p) {
   // Only the values the reading reached; the others keep what they hold.
   const auto read = [&p](int value) { return p.valuesRead >= value; };
   if (read(3)) SetFileExistsAction(p.ifFileAlreadyExists);
-  if (read(4)) fileTypeEdit->setText(FromStd(p.filesToSaveEdit));
+  if (read(4)) SetFileTypeText(FromStd(p.filesToSaveEdit));
   if (read(5)) allFileTypesBox->setChecked(p.filesToSaveAll);
   if (read(6)) {
     encryptBox->setChecked(p.encSav);
@@ -283,7 +285,7 @@ void AppSettingsTab::StorePreferences(StoredPreferences& p) const {
 }
 
 void AppSettingsTab::ApplyJob(const ConfigurationValues& job) {
-  fileTypeEdit->setText(FromStd(job.typesEdit));
+  SetFileTypeText(FromStd(job.typesEdit));
   allFileTypesBox->setChecked(job.allFileTypes);
   AllFileTypesToggled();
   caseSensitiveBox->setChecked(job.caseSensitive);
@@ -292,6 +294,12 @@ void AppSettingsTab::ApplyJob(const ConfigurationValues& job) {
   blowfishButton->setChecked(true);
   const int action = job.fileExistsAction;
   SetFileExistsAction(action < 0 || action > 2 ? 0 : action);
+}
+
+void AppSettingsTab::SetFileTypeText(const QString& text) {
+  // The limit is for typing; a stored longer text is shown, and kept, whole.
+  fileTypeEdit->setMaxLength(std::max<int>(kFileTypeLength, static_cast<int>(text.size())));
+  fileTypeEdit->setText(text);
 }
 
 void AppSettingsTab::StoreJob(ConfigurationValues& job) const {

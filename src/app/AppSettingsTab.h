@@ -58,6 +58,7 @@ class AppSettingsTab final : public QWidget {
   QWidget* BuildManifestPanel();
   QWidget* BuildHandlerPanel();
 
+  void SetFileTypeText(const QString& text);
   void AllFileTypesToggled();
   void EncryptToggled();
   void AddFileType();

@@ -33,15 +33,22 @@ std::optional<ConfigurationValues> ConfigurationCommands::Open() {
                QStringLiteral("hfs"), QString()});
   if (chosen.isEmpty()) return std::nullopt;
   const std::string file = ToStd(chosen);
-  if (QFileInfo(chosen).suffix() != QLatin1String("hfe")) return LoadConfiguration(IniFile(file));
+  const auto refuse = [&](const char* failure) {
+    MessageBoxes::Inform(parent, QString::fromLatin1(failure) + QFileInfo(chosen).fileName());
+    return std::nullopt;
+  };
+  if (!IsEncryptedJobFile(file)) {
+    if (!IsPlainJobFile(file)) return refuse("Failed to open ");
+    return LoadConfiguration(IniFile(file));
+  }
 
   const std::optional<std::string> password = passwordDialog.Ask();
   if (!password) return std::nullopt;
   const std::string temporary = file + ".tmp";
-  if (!SettingsCipher::DecryptSettingsFile(file, temporary, *password)) {
+  if (!SettingsCipher::DecryptSettingsFile(file, temporary, *password) || !IsPlainJobFile(temporary)) {
+    SettingsCipher::ShredFile(temporary, kShredPasses);
     std::remove(temporary.c_str());
-    MessageBoxes::Inform(parent, QStringLiteral("Failed to decrypt ") + QFileInfo(chosen).fileName());
-    return std::nullopt;
+    return refuse("Failed to decrypt ");
   }
   ConfigurationValues job = LoadConfiguration(IniFile(temporary));
   SettingsCipher::ShredFile(temporary, kShredPasses);

@@ -17,8 +17,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/Icons.h"
+#include "app/MessageBoxes.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
 #include "engine/HttpClient.h"
@@ -398,9 +401,20 @@ QStringList ConnectionTab::UserAgentChoices() const {
 }
 
 void ConnectionTab::LoadUserAgents() {
-  const auto lines = TextLines::Load(UserAgentFile());
-  if (!lines) {
+  int error = 0;
+  const auto lines = TextLines::Load(UserAgentFile(), &error);
+  if (!lines && (error == ENOENT || error == ENOTDIR)) {
     SaveUserAgents();  // first start: the file is made from the list as it is
+    return;
+  }
+  if (!lines) {
+    // The user's list stays as it is: this session neither reads nor replaces it.
+    userAgentFileUnreadable = true;
+    MessageBoxes::Show(this, QStringLiteral("User Agents"),
+                       QStringLiteral("The user-agent list ") + FromStd(UserAgentFile()) +
+                           QStringLiteral(" cannot be read (") + QString::fromLocal8Bit(std::strerror(error)) +
+                           QStringLiteral("). It is left as it is, and this session will not change it."),
+                       MessageBoxes::Icon::Warning, MessageBoxes::Ok);
     return;
   }
   const QString text = userAgentBox->currentText();
@@ -415,6 +429,7 @@ void ConnectionTab::LoadUserAgents() {
 }
 
 bool ConnectionTab::SaveUserAgents() const {
+  if (userAgentFileUnreadable) return true;  // left alone on purpose
   std::vector<std::string> lines;
   for (const QString& choice : UserAgentChoices()) lines.push_back(ToStd(choice));
   return TextLines::Save(UserAgentFile(), lines);

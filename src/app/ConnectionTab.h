@@ -76,6 +76,7 @@ class ConnectionTab final : public QWidget {
   void SetRefererMode(int mode);
 
   HttpSettings& client;
+  bool userAgentFileUnreadable = false;
 
   QWidget* refererGroup = nullptr;
   QRadioButton* blankRefererButton = nullptr;

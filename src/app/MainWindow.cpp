@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 
 #include "app/AppDialogs.h"
 #include "app/AppSettingsTab.h"
@@ -88,11 +89,19 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow() {
   runView->State() = RunState{};
   log.Close();
-  // Nothing may escape from the saving at exit; when the user-agent list
-  // cannot be written, the preferences are not saved either.
+  // Each save at exit stands on its own, and nothing may escape from them.
+  const auto report = [](const char* what) {
+    std::fprintf(stderr, "quarrow: %s could not be saved.\n", what);
+  };
   try {
-    if (connectionTab->SaveUserAgents()) SavePreferences();
+    if (!connectionTab->SaveUserAgents()) report("the user-agent list (useragents.txt)");
   } catch (...) {
+    report("the user-agent list (useragents.txt)");
+  }
+  try {
+    if (!SavePreferences()) report("the preferences");
+  } catch (...) {
+    report("the preferences");
   }
 }
 
@@ -411,7 +420,7 @@ void MainWindow::LoadPreferences() {
   if (p.valuesRead >= 30) move(*p.frmLeft, y());
 }
 
-void MainWindow::SavePreferences() {
+bool MainWindow::SavePreferences() {
   StoredPreferences p;
   mainTab->StorePreferences(p);
   appSettingsTab->StorePreferences(p);
@@ -420,7 +429,7 @@ void MainWindow::SavePreferences() {
   p.frmLeft = x();
   UserStore::Key key = UserStore::Key::Open(kPreferencesKey, UserStore::DefaultStoreFile());
   WriteStoredPreferences(key, p);
-  key.Close();
+  return key.Close();
 }
 
 void MainWindow::ResetSettings() {

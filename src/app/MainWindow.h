@@ -87,7 +87,7 @@ class MainWindow final : public QMainWindow {
 
   void StartLog();
   void LoadPreferences();
-  void SavePreferences();
+  bool SavePreferences();
   ConfigurationValues CurrentJob() const;
   void ApplyJob(const ConfigurationValues& job);
 

@@ -77,8 +77,11 @@ std::optional<ConfigurationValues> ReadConfiguration(const std::string& file, co
     error = "cannot read the configuration file " + file;
     return std::nullopt;
   }
-  const bool encrypted = file.size() > 4 && file.compare(file.size() - 4, 4, ".hfe") == 0;
-  if (!encrypted) return LoadConfiguration(IniFile(file));
+  if (!IsEncryptedJobFile(file)) {
+    if (IsPlainJobFile(file)) return LoadConfiguration(IniFile(file));
+    error = file + " is not a job file (it holds binary data; an encrypted one must end in .hfe)";
+    return std::nullopt;
+  }
 
   std::optional<std::string> password;
   if (passwordFile) {
@@ -105,7 +108,7 @@ std::optional<ConfigurationValues> ReadConfiguration(const std::string& file, co
   }
   ::close(fd);
   std::optional<ConfigurationValues> values;
-  if (SettingsCipher::DecryptSettingsFile(file, temporary, *password))
+  if (SettingsCipher::DecryptSettingsFile(file, temporary, *password) && IsPlainJobFile(temporary))
     values = LoadConfiguration(IniFile(temporary));
   else
     error = "failed to decrypt " + file;

@@ -1,6 +1,8 @@
 #include "settings/ConfigurationFile.h"
 
 #include "settings/IniFile.h"
+#include "settings/SafeFiles.h"
+#include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 
 namespace {
@@ -72,6 +74,18 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
     values.cookies.emplace_back(valueOf("CookieField" + std::to_string(i)), valueOf("CookieValue" + std::to_string(i)));
   for (const std::string& url : ini.ReadSectionValues("URLS")) values.urls.push_back(UrlFunctions::TranslateQuarwUrl(url));
   return values;
+}
+
+bool IsEncryptedJobFile(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::size_t slash = fileName.rfind('/');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+         TextBasics::EqualsNoCase(std::string_view(fileName).substr(dot), ".hfe");
+}
+
+bool IsPlainJobFile(const std::string& fileName) {
+  const auto text = SafeFiles::ReadWholeFile(fileName);
+  return text && text->find('\0') == std::string::npos;
 }
 
 int BufferPositionOf(int size) {

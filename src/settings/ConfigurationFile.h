@@ -37,6 +37,12 @@ void SaveConfiguration(IniFile& ini, const ConfigurationValues& values);
 // link scheme come back as "http://" URLs.
 ConfigurationValues LoadConfiguration(const IniFile& ini);
 
+// Whether a job file's name says it is encrypted: ".hfe" in any letter case.
+bool IsEncryptedJobFile(const std::string& fileName);
+// Whether the file can be a plain job file: one that holds NUL bytes (a
+// ciphertext, a binary file) is not, and must not be applied.
+bool IsPlainJobFile(const std::string& fileName);
+
 // The track-bar position for a buffer size (512 to 32768), or -1.
 int BufferPositionOf(int size);
 

@@ -128,19 +128,10 @@ std::vector<std::string> IniFile::ReadSectionKeys(const std::string& section) co
   std::vector<std::string> names;
   const std::size_t header = FindSection(section);
   if (header == npos) return names;
-  // Each name takes its length plus a zero byte; the list ends with one more.
-  std::size_t room = kKeyNameBuffer - 1;
-  for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-    const auto name = KeyName(Lines[i]);
-    if (!name) continue;
-    if (name->size() + 1 <= room) {
-      names.push_back(*name);
-      room -= name->size() + 1;
-      continue;
-    }
-    if (room > 1) names.push_back(name->substr(0, room - 1));  // the last name, cut short
-    break;
-  }
+  // Every key, however many: a list of names cut at a buffer's end would
+  // lose what the program itself wrote (a job of thousands of URLs).
+  for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+    if (const auto name = KeyName(Lines[i])) names.push_back(*name);
   return names;
 }
 

@@ -1,8 +1,8 @@
 // INI text in the Windows profile format, with the rules configuration
 // files rely on: updates in place (keys and sections not written survive),
-// sections erased whole, key names listed in file order within a 16384-byte
-// buffer, values read with at most 2047 characters, integers also as "0x"
-// hexadecimal, a non-number reading as the default.
+// sections erased whole, every key name listed in file order, values read
+// with at most 2047 characters, integers also as "0x" hexadecimal, a
+// non-number reading as the default.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ class IniFile {
   std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
   std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
   bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
-  // The key names of a section in file order, as far as they fit the buffer.
+  // The key names of a section in file order.
   std::vector<std::string> ReadSectionKeys(const std::string& section) const;
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -42,7 +42,6 @@ class IniFile {
   std::string Text() const;
 
   static constexpr std::size_t kMaxValueLength = 2047;
-  static constexpr std::size_t kKeyNameBuffer = 16384;
 
  private:
   // Index of the section's header line, or npos.

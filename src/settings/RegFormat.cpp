@@ -13,13 +13,39 @@ constexpr std::string_view kRoot = "HKEY_CURRENT_USER\\";
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Backslash and quote are escaped as the format has them; control bytes
+// (a line break above all, which would end the value's line) as \n, \r,
+// \t or \xHH, so that every text comes back as it was written.
 std::string Quote(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (byte < 32 || byte == 127) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    } else {
+      quoted += c;
+    }
   }
   return quoted + '"';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // Reads a quoted text at the start of `line`; advances past it.
@@ -33,8 +59,22 @@ std::optional<std::string> Unquote(std::string_view& line) {
       return text;
     }
     if (c == '\\') {
-      if (i + 1 >= line.size() || (line[i + 1] != '\\' && line[i + 1] != '"')) return std::nullopt;
-      text += line[++i];
+      if (i + 1 >= line.size()) return std::nullopt;
+      const char escaped = line[++i];
+      if (escaped == '\\' || escaped == '"') {
+        text += escaped;
+      } else if (escaped == 'n') {
+        text += '\n';
+      } else if (escaped == 'r') {
+        text += '\r';
+      } else if (escaped == 't') {
+        text += '\t';
+      } else if (escaped == 'x' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
+        text += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
+        i += 2;
+      } else {
+        return std::nullopt;
+      }
     } else {
       text += c;
     }
@@ -46,11 +86,8 @@ std::optional<std::int32_t> ParseDword(std::string_view data) {
   if (data.size() != 8) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : data) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   return static_cast<std::int32_t>(value);
@@ -80,6 +117,31 @@ std::optional<Entry> ParseValueLine(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::string> ExpandableString(const OtherType& value) {
+  constexpr std::string_view kPrefix = "hex(2):";
+  if (value.data.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  std::string text;
+  int high = -1;
+  for (std::size_t i = kPrefix.size(); i < value.data.size(); ++i) {
+    const char c = value.data[i];
+    if (c == ',' || c == ' ' || c == '\\') {
+      if (c == ',' && high >= 0) return std::nullopt;  // one digit alone
+      continue;
+    }
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    const char byte = static_cast<char>(high * 16 + digit);
+    high = -1;
+    if (byte == '\0') break;  // the terminating zero
+    text += byte;
+  }
+  return text;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -156,6 +218,18 @@ std::optional<Document> Parse(const std::string& text) {
     Entry entry;
     if (auto value = current ? ParseValueLine(line) : std::nullopt) {
       entry = std::move(*value);
+      // A long hex value goes on over lines that each end with a backslash.
+      auto* other = std::get_if<OtherType>(&*entry.value);
+      while (other && !other->data.empty() && other->data.back() == '\\' && start < text.size()) {
+        std::size_t next = text.find('\n', start);
+        if (next == std::string::npos) next = text.size();
+        std::string_view more = std::string_view(text).substr(start, next - start);
+        start = next + 1;
+        while (!more.empty() && (more.back() == '\r' || more.back() == ' ')) more.remove_suffix(1);
+        while (!more.empty() && more.front() == ' ') more.remove_prefix(1);
+        other->data.pop_back();
+        other->data += more;
+      }
     } else {
       entry.unknownLine = std::string(line);
     }

@@ -1,6 +1,7 @@
 // The registry export format of the store's file: a "REGEDIT4" header, one
 // "[HKEY_CURRENT_USER\path]" line per key, and its values as
-// "Name"="text" (with \\ and \" escaped) or "Name"=dword:0000001e.
+// "Name"="text" (with \\ and \" escaped, control bytes as \n, \r, \t or \xHH)
+// or "Name"=dword:0000001e.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,10 @@ struct Document {
 // Lines it does not understand inside a file are kept as unknown lines.
 std::optional<Document> Parse(const std::string& text);
 std::string Serialize(const Document& document);
+
+// The text of an expandable string ("hex(2):" bytes up to their terminating
+// zero); nullopt for any other type.
+std::optional<std::string> ExpandableString(const OtherType& value);
 
 // Key paths and value names compare without regard to letter case.
 bool SameName(const std::string& a, const std::string& b);

@@ -12,8 +12,9 @@ namespace SafeFiles {
 // false when the descriptor refuses (a full disk, say).
 bool WriteAll(int fd, const void* data, std::size_t size);
 
-// The whole file; nullopt when it does not exist or cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole file; nullopt when it does not exist or cannot be read, with
+// the reason (errno: ENOENT when there is no such file) in `error`.
+std::optional<std::string> ReadWholeFile(const std::string& path, int* error = nullptr);
 
 // Replaces the file with `content`: written to a temporary file in the same
 // folder (mode `mode`), flushed with fsync, renamed over the old one. A crash

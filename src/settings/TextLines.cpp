@@ -25,8 +25,8 @@ std::string Join(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::optional<std::vector<std::string>> Load(const std::string& path) {
-  const auto text = SafeFiles::ReadWholeFile(path);
+std::optional<std::vector<std::string>> Load(const std::string& path, int* error) {
+  const auto text = SafeFiles::ReadWholeFile(path, error);
   if (!text) return std::nullopt;
   return Split(*text);
 }

@@ -12,8 +12,9 @@ namespace TextLines {
 std::vector<std::string> Split(const std::string& text);
 std::string Join(const std::vector<std::string>& lines);
 
-// nullopt when the file cannot be read.
-std::optional<std::vector<std::string>> Load(const std::string& path);
+// nullopt when the file cannot be read, with errno's reason in `error`
+// (ENOENT when there is no such file).
+std::optional<std::vector<std::string>> Load(const std::string& path, int* error = nullptr);
 // Replaces the file atomically; false when it cannot be written.
 bool Save(const std::string& path, const std::vector<std::string>& lines);
 

@@ -1,6 +1,8 @@
 #include "settings/UserStore.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -13,14 +15,31 @@ namespace UserStore {
 
 namespace {
 
+// Says once on stderr that the store cannot be read, and that it is left alone.
+void ReportUnreadable(const std::string& storeFile, int error) {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr,
+               "quarrow: the settings file %s cannot be read (%s); this session runs on the first-start "
+               "settings and leaves the file as it is.\n",
+               storeFile.c_str(), std::strerror(error));
+}
+
 // Reads and parses the store file. A file that is not a store file is kept
 // aside under a new name, said once on stderr, and reading goes on as on a
-// first start.
-RegFormat::Document LoadDocument(const std::string& storeFile, bool readOnly = false) {
-  const auto text = SafeFiles::ReadWholeFile(storeFile);
-  if (!text) return {};
+// first start. A file that exists but cannot be read (permissions, a read
+// error) gives nullopt: nothing may be written over it.
+std::optional<RegFormat::Document> LoadDocument(const std::string& storeFile, bool readOnly = false) {
+  int error = 0;
+  const auto text = SafeFiles::ReadWholeFile(storeFile, &error);
+  if (!text) {
+    if (error == ENOENT) return RegFormat::Document{};
+    ReportUnreadable(storeFile, error);
+    return std::nullopt;
+  }
   if (auto document = RegFormat::Parse(*text)) return std::move(*document);
-  if (readOnly) return {};  // a reader leaves even a damaged file where it is
+  if (readOnly) return RegFormat::Document{};  // a reader leaves even a damaged file where it is
 
   char stamp[32];
   const std::time_t now = std::time(nullptr);
@@ -32,7 +51,7 @@ RegFormat::Document LoadDocument(const std::string& storeFile, bool readOnly = f
     std::fprintf(stderr, "quarrow: the settings file %s could not be read; %s, and the settings start afresh.\n",
                  storeFile.c_str(), keptAs ? ("it was kept as " + *keptAs).c_str() : "it was left in place");
   }
-  return {};
+  return RegFormat::Document{};
 }
 
 }  // namespace
@@ -54,6 +73,7 @@ struct Key::State {
   bool existed = false;
   bool open = true;
   bool readOnly = false;
+  bool storeUnreadable = false;  // then nothing is written
   RegFormat::Section snapshot;
   std::vector<std::pair<std::string, RegFormat::Value>> changes;
 };
@@ -80,8 +100,9 @@ Key Key::OpenKey(const KeyPath& path, const std::string& storeFile, bool readOnl
     // takes none, so that it creates nothing).
     std::optional<SafeFiles::FileLock> lock;
     if (!readOnly) lock.emplace(storeFile);
-    const RegFormat::Document document = LoadDocument(storeFile, readOnly);
-    if (const RegFormat::Section* section = document.Find(path)) {
+    const std::optional<RegFormat::Document> document = LoadDocument(storeFile, readOnly);
+    state->storeUnreadable = !document;
+    if (const RegFormat::Section* section = document ? document->Find(path) : nullptr) {
       state->existed = true;
       state->snapshot = *section;
     }
@@ -93,6 +114,7 @@ std::optional<std::string> Key::ReadString(const std::string& name) const {
   const RegFormat::Entry* entry = Self->snapshot.Find(name);
   if (!entry) return std::string();
   if (const auto* text = std::get_if<std::string>(&*entry->value)) return *text;
+  if (const auto* other = std::get_if<RegFormat::OtherType>(&*entry->value)) return RegFormat::ExpandableString(*other);
   return std::nullopt;
 }
 
@@ -125,10 +147,13 @@ bool Key::Close() {
   if (!Self || !Self->open) return true;
   Self->open = false;
   if (Self->readOnly || (Self->existed && Self->changes.empty())) return true;
+  if (Self->storeUnreadable) return false;
   // Apply the changes to the file as it is now, so that values written by
   // another process since the key was opened are kept.
   SafeFiles::FileLock lock(Self->storeFile);
-  RegFormat::Document document = LoadDocument(Self->storeFile);
+  std::optional<RegFormat::Document> current = LoadDocument(Self->storeFile);
+  if (!current) return false;
+  RegFormat::Document& document = *current;
   RegFormat::Section& section = document.FindOrAdd(Self->path);
   for (auto& [name, value] : Self->changes) section.Set(name, std::move(value));
   return SafeFiles::ReplaceFile(Self->storeFile, RegFormat::Serialize(document));
@@ -136,9 +161,10 @@ bool Key::Close() {
 
 bool DeleteKey(const KeyPath& path, const std::string& storeFile) {
   SafeFiles::FileLock lock(storeFile);
-  RegFormat::Document document = LoadDocument(storeFile);
-  document.Remove(path);
-  return SafeFiles::ReplaceFile(storeFile, RegFormat::Serialize(document));
+  std::optional<RegFormat::Document> document = LoadDocument(storeFile);
+  if (!document) return false;
+  document->Remove(path);
+  return SafeFiles::ReplaceFile(storeFile, RegFormat::Serialize(*document));
 }
 
 }  // namespace UserStore

@@ -241,20 +241,38 @@ TEST_F(ConfigurationTest, EncryptedSaveRefusesAnotherPassword) {
   EXPECT_FALSE(QFile::exists(path("job.hfe")));
 }
 
-TEST_F(ConfigurationTest, CapitalHfeIsReadAsPlainText) {
+// ".HFE" is as encrypted as ".hfe"; and a job file holding binary data (a
+// ciphertext under a plain name) is refused, never applied as settings.
+TEST_F(ConfigurationTest, EncryptedFilesWhateverTheCaseAndBinaryFilesRefused) {
   setPassword("s3cret-pw");
   control<QCheckBox>("cbEncrypt")->setChecked(true);
+  control<QSpinBox>("seTimeOut")->setValue(77);
   form().Main().Rows().Append("http://host/a.zip");
   {
     ChosenFile chosen(path("job.hfe"));
     auto typing = Answer({{"Edit1", "s3cret-pw"}});
     control<QToolButton>("ToolButton3")->click();
   }
-  QFile::rename(path("job.hfe"), path("JOB.HFE"));
-  ChosenFile chosen(path("JOB.HFE"));
+  QFile::copy(path("job.hfe"), path("JOB.HFE"));
+  QFile::copy(path("job.hfe"), path("cipher.hfs"));
+  form().Main().Rows().Clear();
+  control<QSpinBox>("seTimeOut")->setValue(5);
+  {
+    ChosenFile chosen(path("JOB.HFE"));
+    auto typing = Answer({{"Edit1", "s3cret-pw"}});
+    control<QToolButton>("ToolButton2")->click();
+  }
+  EXPECT_EQ(form().Main().Rows().Count(), 1) << "decrypted and loaded";
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 77);
+
+  GuiTest::ScriptedBoxes boxes;
+  control<QSpinBox>("seTimeOut")->setValue(5);
+  ChosenFile chosen(path("cipher.hfs"));
   control<QToolButton>("ToolButton2")->click();
-  EXPECT_EQ(form().Main().Rows().Count(), 0);
-  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 25);
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, "Failed to open cipher.hfs");
+  EXPECT_EQ(form().Main().Rows().Count(), 1) << "nothing of the garbage is applied";
+  EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 5);
 }
 
 TEST_F(ConfigurationTest, SetPasswordChecksInOrder) {

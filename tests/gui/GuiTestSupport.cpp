@@ -12,6 +12,8 @@
 
 namespace GuiTest {
 
+void RefuseUnexpectedBoxes();
+
 namespace {
 QTemporaryDir& Sandbox() {
   static QTemporaryDir dir;
@@ -43,8 +45,19 @@ QApplication& App() {
     static char* argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
     ConfigureApplication(*app);
+    RefuseUnexpectedBoxes();
   }
   return *app;
+}
+
+// Without a script, a message box would wait for a click that never comes:
+// it fails the test and is answered with Cancel instead.
+void RefuseUnexpectedBoxes() {
+  MessageBoxes::SetResponder([](const MessageBoxes::Request& request) {
+    ADD_FAILURE() << "unexpected message box \"" << request.caption.toStdString() << "\": "
+                  << request.text.toStdString();
+    return int{MessageBoxes::Cancel};
+  });
 }
 
 ScriptedBoxes::ScriptedBoxes() {
@@ -57,7 +70,7 @@ ScriptedBoxes::ScriptedBoxes() {
   });
 }
 
-ScriptedBoxes::~ScriptedBoxes() { MessageBoxes::SetResponder({}); }
+ScriptedBoxes::~ScriptedBoxes() { RefuseUnexpectedBoxes(); }
 
 ModalWatcher::ModalWatcher(std::function<void(QWidget* dialog)> action) {
   Poll.setInterval(10);

@@ -51,22 +51,19 @@ TEST_F(IniFileTest, ReadingRules) {
   EXPECT_EQ(ini.ReadSectionKeys("Cookies"), (std::vector<std::string>{"CookieField0", "CookieValue0", "Stray"}));
 }
 
-TEST_F(IniFileTest, KeyNamesFitA16384ByteBuffer) {
+// A job of 10,000 URLs loads back whole and in order (a list of key names
+// cut at 16 KiB once lost everything past about 2,187 of them).
+TEST_F(IniFileTest, EveryKeyOfALongSectionIsRead) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for (int i = 0; i < 3000; ++i) entries.emplace_back("Url" + std::to_string(i), "http://host/" + std::to_string(i));
+  for (int i = 0; i < 10000; ++i) entries.emplace_back("Url" + std::to_string(i), "http://host/" + std::to_string(i));
   IniFile writer(path());
   writer.ReplaceSection("URLS", entries);
   ASSERT_TRUE(writer.Save());
   const IniFile reader(path());
-  const auto keys = reader.ReadSectionKeys("URLS");
-  std::size_t bytes = 1;
-  for (const auto& key : keys) bytes += key.size() + 1;
-  EXPECT_LE(bytes, IniFile::kKeyNameBuffer);
-  EXPECT_GT(bytes, IniFile::kKeyNameBuffer - 10) << "read in part, up to the buffer's end";
-  EXPECT_LT(keys.size(), 3000u);
+  ASSERT_EQ(reader.ReadSectionKeys("URLS").size(), 10000u);
   const auto values = reader.ReadSectionValues("URLS");
-  ASSERT_EQ(values.size(), keys.size());
-  EXPECT_EQ(values[5], "http://host/5");
+  ASSERT_EQ(values.size(), 10000u);
+  for (int i : {0, 5, 2187, 2188, 9999}) EXPECT_EQ(values[static_cast<std::size_t>(i)], "http://host/" + std::to_string(i));
 }
 
 }  // namespace

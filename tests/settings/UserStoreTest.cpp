@@ -139,7 +139,8 @@ TEST_F(UserStoreTest, HandEditedLinesNeverCrashAndAreKept) {
     EXPECT_EQ(key.ReadInteger("Good"), 5);
     EXPECT_EQ(key.ReadInteger("Huge"), std::nullopt);
     EXPECT_EQ(key.ReadString("BadEscape"), "") << "a line that does not parse is no value";
-    EXPECT_EQ(key.ReadString("Expand"), std::nullopt) << "another type is a failed read";
+    EXPECT_EQ(key.ReadString("Expand"), "A") << "an expandable string is read as the text it holds";
+    EXPECT_EQ(key.ReadString("Good"), std::nullopt) << "another type is a failed read";
     EXPECT_EQ(key.ReadString("Text")->size(), std::size_t{1} << 20);
     key.WriteInteger("Good", 6);
   }
