@@ -212,6 +212,36 @@ TEST_F(DownloadJobTest, FailedRequestsLeaveNothingNewAndKeepAnEarlierFile) {
   EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 failed");
 }
 
+// A link that names a folder ("…/") or a target where a folder stands can
+// never become a file: the run says so in the log and asks nothing.
+TEST_F(DownloadJobTest, AFolderInTheWayIsNoFileToAskAbout) {
+  TestServers::WriteFile(web->DocumentRoot() + "/site/dirs.html", "<a href=\"sub/\">folder</a><a href=\"a.zip\">a</a>");
+  TestServers::WriteFile(web->DocumentRoot() + "/site/sub/index.html", "<html>index</html>");
+  fs::create_directories(hostDir() / "site/a.zip");  // a folder where the file should go
+  FakeWindow run;
+  run.Settings = window.Settings;
+  run.Settings.allFileTypes = true;
+  run.Settings.fileExistsAction = 1;  // "Ask": must not be asked about folders
+  run.AddRows({url("/site/dirs.html")});
+  run.RunLinks();
+  EXPECT_TRUE(run.Asked.empty());
+  EXPECT_EQ(run.LinesStartingWith("Could'nt Access file "),
+            (std::vector<std::string>{"Could'nt Access file " + (hostDir() / "site/sub/").string() + " : it may be in use",
+                                      "Could'nt Access file " + (hostDir() / "site/a.zip").string() + " : it may be in use"}));
+  EXPECT_EQ(run.Labels[RunLabel::Status], "Done, 2 failed");
+}
+
+// A file where a folder should be: the failure keeps the system's reason.
+TEST_F(DownloadJobTest, AFolderThatCannotBeMadeGivesItsReason) {
+  TestServers::WriteFile((hostDir() / "series").string(), "a file, not a folder");
+  window.AddRows({url("/series/p01.txt")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_NE(window.Results[0].reason.find("Not a directory"), std::string::npos) << window.Results[0].reason;
+  EXPECT_EQ(window.LinesStartingWith("Could'nt Access file ").size(), 1u);
+}
+
 // Stop or Skip in the middle of a slow file: the part that came is kept
 // under "<name>.part", the name itself stays free, and the log says so.
 TEST_F(DownloadJobTest, StopAndSkipKeepWhatArrivedAsAPartialFile) {

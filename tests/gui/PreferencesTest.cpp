@@ -12,6 +12,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "GuiTestSupport.h"
@@ -193,6 +195,9 @@ TEST_F(PreferencesTest, OutOfRangeValuesAreClampedOrTakenAsTheyAre) {
       {[](auto& k) { k.WriteInteger("MaxExpandURL", -3); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seMaxExpand")->value(), -3); }},
       {[](auto& k) { k.WriteInteger("MaxExpandURL", 0); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seMaxExpand")->value(), 0); }},
       {[](auto& k) { k.WriteInteger("HTTPThrottleSpeed", 0); }, [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QSpinBox>(f, "seThrottleSpeed")->value(), 1); }},
+      // A text longer than the box lets one type is shown whole, and saved whole.
+      {[](auto& k) { k.WriteString("FilesToSaveEdit", ".longer-than-10"); },
+       [](MainWindow& f) { EXPECT_EQ(GuiTest::Control<QLineEdit>(f, "Edit5")->text(), ".longer-than-10"); }},
       {[](auto& k) { k.WriteString("FilesToSaveTypes", "\". tar\",.Zip .arj"); },
        [](MainWindow& f) { EXPECT_EQ(ListEntries(GuiTest::Control<QListWidget>(f, "ListBox4")), QStringList({". tar", ".arj", ".Zip"})); }},
   };
@@ -207,10 +212,54 @@ TEST_F(PreferencesTest, OutOfRangeValuesAreClampedOrTakenAsTheyAre) {
   UserStore::Key key = UserStore::Key::Open(kKey);
   EXPECT_EQ(key.ReadString("FilesToSaveTypes"), "\". tar\",.arj,.Zip");
   GuiTest::ResetSandbox();
+  storeAll([](auto& k) { k.WriteString("FilesToSaveEdit", ".longer-than-10"); });
+  start();
+  stop();
+  EXPECT_EQ(UserStore::Key::Open(kKey).ReadString("FilesToSaveEdit"), ".longer-than-10");
+  GuiTest::ResetSandbox();
   storeAll([](auto& k) { k.WriteInteger("IfFileAlreadyExists", -5); });
   start();
   stop();
   EXPECT_EQ(UserStore::Key::Open(kKey).ReadInteger("IfFileAlreadyExists"), -1);
+}
+
+// Each save at exit stands on its own: a program folder that cannot take
+// "useragents.txt" does not cost the user the preferences.
+TEST_F(PreferencesTest, PreferencesAreSavedWhenTheUserAgentListCannotBe) {
+  const QByteArray saved = qgetenv("QUARROW_PROGRAM_DIR");
+  qputenv("QUARROW_PROGRAM_DIR", "/dev/null/not-a-folder");
+  start();
+  control<QSpinBox>("seTimeOut")->setValue(111);
+  stop();
+  qputenv("QUARROW_PROGRAM_DIR", saved);
+  EXPECT_EQ(UserStore::Key::Open(kKey).ReadInteger("TimeOut"), 111);
+}
+
+// A user-agent list that exists but cannot be read is reported and left as it is.
+TEST_F(PreferencesTest, AnUnreadableUserAgentListIsReportedAndLeftAlone) {
+  const QString list = GuiTest::SandboxDir() + "/program/useragents.txt";
+  ASSERT_TRUE(QFile::link("/proc/self/mem", list));
+  GuiTest::ScriptedBoxes boxes;
+  start();
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].icon, MessageBoxes::Icon::Warning);
+  EXPECT_TRUE(boxes.Asked()[0].text.contains("cannot be read")) << boxes.Asked()[0].text.toStdString();
+  stop();
+  EXPECT_EQ(QFileInfo(list).symLinkTarget(), "/proc/self/mem") << "not replaced at exit";
+}
+
+// A string stored as an expandable string is read as the text it holds.
+TEST_F(PreferencesTest, AnExpandableStringIsReadAsText) {
+  const QString folder = GuiTest::SandboxDir() + "/config/Mirelight/Quarrow";
+  QDir().mkpath(folder);
+  QFile store(folder + "/Quarrow.reg");
+  ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+  store.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Mirelight\\Quarrow]\r\n"
+              "\"DownloadDir\"=hex(2):2f,73,72,76,2f,\\\r\n  64,6c,00\r\n\"DoSections\"=dword:00000000\r\n");
+  store.close();
+  start();
+  EXPECT_EQ(control<QLineEdit>("Edit2")->text(), "/srv/dl");
+  EXPECT_FALSE(control<QCheckBox>("cbDoSections")->isChecked()) << "the reading goes on past it";
 }
 
 TEST_F(PreferencesTest, ADamagedStoreIsKeptAsideAndTheProgramStarts) {

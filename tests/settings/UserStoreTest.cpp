@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "settings/CommaText.h"
@@ -56,6 +57,42 @@ TEST_F(UserStoreTest, TypedValuesRoundTripInTheExportFormat) {
   EXPECT_EQ(key.ReadBool("Flag"), true);
   EXPECT_TRUE(key.ValueExists("Flag"));
   EXPECT_FALSE(key.ValueExists("Other"));
+}
+
+// Every text comes back as it went in, line breaks and control bytes too: a
+// raw line break once ended the value's line, and the value read as absent.
+TEST_F(UserStoreTest, EveryTextRoundTrips) {
+  const std::string texts[] = {"two\nlines", "cr\rlf\r\n", "tab\there", std::string("nul\0byte", 8), "\x01\x1f\x7f",
+                               "back\\slash\\n literal", "\"\\x41\""};
+  {
+    Key key = open();
+    for (std::size_t i = 0; i < std::size(texts); ++i) key.WriteString("T" + std::to_string(i), texts[i]);
+    key.WriteInteger("After", 7);
+  }
+  const std::string written = readFile();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3 + 8) << "header, key and one line per value: " << written;
+  for (int round = 0; round < 2; ++round) {  // and again after a rewrite
+    Key key = open();
+    for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(key.ReadString("T" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(key.ReadInteger("After"), 7);
+    key.WriteInteger("After", 7 + round);
+  }
+}
+
+// A store that exists but cannot be read is left exactly as it is; the
+// session runs on defaults and writes nothing over it.
+TEST_F(UserStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {
+  fs::create_directories(fs::path(file).parent_path());
+  fs::create_symlink("/proc/self/mem", file);  // exists; every read fails, for root too
+  {
+    Key key = open();
+    EXPECT_EQ(key.ReadInteger("TimeOut"), std::nullopt);
+    key.WriteInteger("TimeOut", 30);
+    EXPECT_FALSE(key.Close()) << "nothing was written";
+  }
+  EXPECT_FALSE(UserStore::DeleteKey("Software\\Mirelight", file));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(fs::read_symlink(file), "/proc/self/mem");
 }
 
 TEST_F(UserStoreTest, AbsentAndWronglyTypedReads) {
