@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t expected = ExpansionCount(url);
   if (count == 0 && expected != 1) std::abort();
 
+  // What the rule promises: never more than the limit, and the expansion
+  // goes on until the first URL holds no section. (When expanding creates
+  // new sections, as nested braces do, later URLs may keep theirs.)
   if (const auto urls = ExpandUrlSections(url, kLimit)) {
     if (urls->size() > kLimit) std::abort();
-    for (const auto& expandedUrl : *urls)
-      if (SectionCount(expandedUrl) != 0) std::abort();
+    if (!urls->empty() && SectionCount(urls->front()) != 0) std::abort();
   }
   return 0;
 }

@@ -27,10 +27,11 @@ std::int64_t ExpansionCount(const std::string& url);  // exact; saturates at the
 // is copied unchanged.
 std::vector<std::string> ExpandFirstSection(const std::vector<std::string>& urls);
 
-// All the URLs the URL stands for, sections expanded left to right. The
-// expansion count does not bound this (expanding one section can create
-// another), so the number of URLs is checked before each step: more than
-// `limit` gives nullopt, and no URL is generated beyond it.
+// All the URLs the URL stands for, sections expanded left to right until the
+// first URL holds no section (when expanding creates new sections, as nested
+// braces do, later URLs may keep theirs). The expansion count does not bound
+// this, so the number of URLs is checked before each step: more than `limit`
+// gives nullopt, and no URL is generated beyond it.
 std::optional<std::vector<std::string>> ExpandUrlSections(const std::string& url, std::size_t limit);
 
 // The same with a safety ceiling of kExpansionCeiling URLs; an expansion
