@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "engine/HttpClient.h"
@@ -87,6 +88,11 @@ class TargetWriter::ResumableSink : public BodySink {
 
 bool TargetWriter::Open(const std::string& target, bool targetExists, bool partialPossible, std::string& error) {
   targetPath = target;
+  // A name no folder can hold is refused before anything is requested.
+  if (NameOf(target).size() > NAME_MAX) {
+    error = std::strerror(ENAMETOOLONG);
+    return false;
+  }
   // One look at the attribute tells whether a partial file of ours is there.
   const std::string partial = PartialName(target);
   const std::string stored = partialPossible ? StoredValidator(partial) : std::string();

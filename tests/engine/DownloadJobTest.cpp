@@ -11,6 +11,7 @@
 
 #include "FakeWindow.h"
 #include "TestServers.h"
+#include "engine/ActivityLog.h"
 #include "engine/LocalPaths.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,32 @@ TEST_F(DownloadJobTest, AFolderInTheWayIsNoFileToAskAbout) {
             (std::vector<std::string>{"Could'nt Access file " + (hostDir() / "site/sub/").string() + " : it may be in use",
                                       "Could'nt Access file " + (hostDir() / "site/a.zip").string() + " : it may be in use"}));
   EXPECT_EQ(run.Labels[RunLabel::Status], "Done, 2 failed");
+}
+
+// A log under 55 bytes goes at its end; one of 55 bytes stays.
+TEST(ActivityLog, TheSmallestLogKeptIs55Bytes) {
+  TestServers::TempDir folder;
+  for (const std::size_t length : {std::size_t{52}, std::size_t{53}}) {  // plus CR LF: 54 and 55 bytes
+    const std::string path = folder.Path() + "/log_" + std::to_string(length) + ".txt";
+    {
+      ActivityLog log;
+      ASSERT_TRUE(log.Create(path));
+      log.Append(std::string(length, 'x'));
+    }
+    EXPECT_EQ(fs::exists(path), length == 53) << length + 2 << " bytes";
+  }
+}
+
+// A name longer than a file may have: the failure says so, and nothing is made.
+TEST_F(DownloadJobTest, ATargetThatCannotBeOpenedIsAFailureWithItsReason) {
+  window.AddRows({url("/files/" + std::string(300, 'n') + ".txt")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_NE(window.Results[0].reason.find("too long"), std::string::npos) << window.Results[0].reason;
+  EXPECT_EQ(window.LinesStartingWith("Could'nt Access file ").size(), 1u);
+  EXPECT_TRUE(window.LinesStartingWith("Getting ").empty()) << "never requested";
+  EXPECT_FALSE(fs::exists(hostDir() / "files")) << "no folder left for it";
 }
 
 // A file where a folder should be: the failure keeps the system's reason.

@@ -299,6 +299,23 @@ TEST_F(HttpClientTest, ReadTimeOutEndsASilentRequest) {
   EXPECT_GT(observer.pumps, 5);
 }
 
+// The throttle's own pauses are no silence of the server: a read time-out
+// shorter than a pause does not end a throttled transfer.
+TEST_F(HttpClientTest, ThrottlePausesDoNotCountAsSilence) {
+  client.Settings().throttleBytesPerSecond = 2048;
+  client.Settings().recvBufferSize = 1024;
+  client.Settings().readTimeoutMs = 300;
+  std::string body;
+  StringSink sink(body);
+  // About 4 KiB at 2 KiB/s, in pauses of half a second each; then enough.
+  observer.onWork = [&](std::int64_t bytes) {
+    if (bytes >= 4096) client.Disconnect();
+  };
+  EXPECT_TRUE(client.Get(web->Url("/files/big.bin?paced"), sink));
+  EXPECT_TRUE(client.Response().aborted) << "ended by us, not by the time-out: " << client.Response().errorText;
+  EXPECT_GE(body.size(), 4096u);
+}
+
 TEST_F(HttpClientTest, ThrottleHoldsItsRateFromTheFirstSecond) {
   // The file is 3.2 MB; the transfer is broken off after 160 KiB, which at
   // 64 KiB/s takes about 2.5 s (an unpaced loopback transfer takes milliseconds).

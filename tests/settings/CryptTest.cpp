@@ -110,6 +110,16 @@ TEST_F(CryptTest, ShreddingOverwritesThenDeletes) {
   ShredFile(file("empty"), 2);
   EXPECT_FALSE(fs::exists(file("empty")));
   ShredFile(file("missing"), 2);  // only the deletion is attempted
+
+  // The passes really reach the data: a second name for the same file,
+  // taken before, sees it overwritten, not merely unlinked.
+  TestServers::WriteFile(file("secret"), std::string(10000, 'p'));
+  fs::create_hard_link(file("secret"), file("witness"));
+  ShredFile(file("secret"), 2);
+  EXPECT_FALSE(fs::exists(file("secret")));
+  const std::string left = TestServers::ReadFile(file("witness"));
+  EXPECT_EQ(left.size(), 10000u);
+  EXPECT_EQ(left.find('p'), std::string::npos) << "not a byte of the plain text is left";
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // the rules that keep its data safe.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "settings/CommaText.h"
 #include "settings/SafeFiles.h"
+#include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,38 @@ TEST_F(UserStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {
   EXPECT_FALSE(UserStore::DeleteKey("Software\\Mirelight", file));
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(fs::read_symlink(file), "/proc/self/mem");
+}
+
+// A reader (quarrow-batch) leaves even a damaged store where and as it is.
+TEST_F(UserStoreTest, AReaderLeavesADamagedStoreAlone) {
+  writeFile("not a store\n");
+  {
+    const Key key = Key::OpenForReading("Software\\Mirelight\\Quarrow", file);
+    EXPECT_EQ(key.ReadInteger("TimeOut"), std::nullopt);
+  }
+  EXPECT_EQ(readFile(), "not a store\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(file).parent_path()), fs::directory_iterator{}), 1)
+      << "nothing kept aside, no lock file";
+}
+
+// A store that ends after exactly 25 values (an older program wrote no
+// more): the buffer positions, the 24th and 25th, still decide the sizes.
+TEST_F(UserStoreTest, AStoreOfExactly25ValuesTakesSizesFromPositions) {
+  {
+    Key key = open();
+    StoredPreferences full;
+    full.httpRxBuffer = 999;  // sizes that do not match the positions
+    full.httpSendBuffer = 7;
+    full.httpRxBufferPos = 2;
+    full.httpSendBufferPos = 6;
+    WriteStoredPreferences(key, full);
+  }
+  const std::string text = readFile();
+  writeFile(text.substr(0, text.find("\"HTTPUseProxy\"")));  // the first 25 values, in the reading's order
+  const StoredPreferences read = ReadStoredPreferences(Key::OpenForReading("Software\\Mirelight\\Quarrow", file));
+  ASSERT_EQ(read.valuesRead, 25);
+  EXPECT_EQ(read.httpRxBuffer, 2048);
+  EXPECT_EQ(read.httpSendBuffer, 32768);
 }
 
 TEST_F(UserStoreTest, AbsentAndWronglyTypedReads) {
