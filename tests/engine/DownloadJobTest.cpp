@@ -230,6 +230,7 @@ TEST_F(DownloadJobTest, AFolderInTheWayIsNoFileToAskAbout) {
             (std::vector<std::string>{"Could'nt Access file " + (hostDir() / "site/sub/").string() + " : it may be in use",
                                       "Could'nt Access file " + (hostDir() / "site/a.zip").string() + " : it may be in use"}));
   EXPECT_EQ(run.Labels[RunLabel::Status], "Done, 2 failed");
+  EXPECT_EQ(run.LinesStartingWith("Getting ").size(), 0u) << "neither is requested";
 }
 
 // A log under 55 bytes goes at its end; one of 55 bytes stays.
