@@ -5,13 +5,13 @@
 AppDialogs::AppDialogs()
     : editUrl(std::make_unique<EditUrlDialog>()),
       about(std::make_unique<DialogShell>("Form3", "About")),
-      addUrlList(std::make_unique<DialogShell>("Form4", "Add List of URLS")),
+      addUrlList(std::make_unique<AddUrlListDialog>()),
       setPassword(std::make_unique<SetPasswordDialog>()),
-      extractLinks(std::make_unique<DialogShell>("Form6", "Extract Links from Page")),
+      extractLinks(std::make_unique<ExtractLinksDialog>()),
       credentials(std::make_unique<CredentialsDialog>()),
       changePassword(std::make_unique<ChangePasswordDialog>()),
       enterPassword(std::make_unique<EnterPasswordDialog>()),
-      verifyList(std::make_unique<DialogShell>("Form7", "Add list of URLs to verify")) {}
+      verifyList(std::make_unique<VerifyListDialog>()) {}
 
 std::vector<QDialog*> AppDialogs::InCreationOrder() const {
   return {editUrl.get(), about.get(), addUrlList.get(), setPassword.get(), extractLinks.get(),

@@ -11,6 +11,9 @@
 #include "app/EditUrlDialog.h"
 #include "app/EnterPasswordDialog.h"
 #include "app/SetPasswordDialog.h"
+#include "tools/AddUrlListDialog.h"
+#include "tools/ExtractLinksDialog.h"
+#include "tools/VerifyListDialog.h"
 
 struct AppDialogs {
   // Creates the dialogs in their fixed order.
@@ -18,13 +21,13 @@ struct AppDialogs {
 
   std::unique_ptr<EditUrlDialog> editUrl;
   std::unique_ptr<QDialog> about;
-  std::unique_ptr<QDialog> addUrlList;
+  std::unique_ptr<AddUrlListDialog> addUrlList;
   std::unique_ptr<SetPasswordDialog> setPassword;
-  std::unique_ptr<QDialog> extractLinks;
+  std::unique_ptr<ExtractLinksDialog> extractLinks;
   std::unique_ptr<CredentialsDialog> credentials;
   std::unique_ptr<ChangePasswordDialog> changePassword;
   std::unique_ptr<EnterPasswordDialog> enterPassword;
-  std::unique_ptr<QDialog> verifyList;
+  std::unique_ptr<VerifyListDialog> verifyList;
 
   // The order of creation (members go in the reverse order), for tests.
   std::vector<QDialog*> InCreationOrder() const;

@@ -24,7 +24,7 @@ QString QtFilter(const QString& filter) {
 
 QString Choose(QWidget* parent, const Request& request) {
   if (const auto& responder = CurrentResponder()) return responder(request);
-  QFileDialog dialog(parent, request.title, QString(), QtFilter(request.filter));
+  QFileDialog dialog(parent, request.title, QString(), request.filter.isEmpty() ? QString() : QtFilter(request.filter));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(request.defaultSuffix);

@@ -9,7 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/MessageBoxes.h"
+#include "app/Text.h"
 #include "app/Widgets.h"
+#include "text/TextBasics.h"
 
 using Widgets::Label;
 using Widgets::Named;
@@ -124,4 +127,58 @@ HeaderInspectorTab::HeaderInspectorTab(QWidget* parent) : QWidget(parent) {
   bottom->setColumnStretch(1, 3);
   bottom->setColumnStretch(2, 2);
   layout->addLayout(bottom, 1);
+
+  connect(goButton, &QPushButton::clicked, this, &HeaderInspectorTab::Go);
+  connect(urlEdit, &QLineEdit::returnPressed, this, &HeaderInspectorTab::Go);
+  connect(clearButton, &QPushButton::clicked, this, &HeaderInspectorTab::Clear);
+}
+
+QList<QLineEdit*> HeaderInspectorTab::ResultBoxes() const {
+  return {keepAliveBox,       codeBox,           hasContentLengthBox, contentLengthBox,  responseVersionBox,
+          locationBox,        proxyConnectionBox, serverSoftwareBox,  cacheControlBox,   connectionBox,
+          rangeStartBox,      rangeEndBox,       contentTypeBox,      contentVersionBox, contentEncodingBox,
+          contentLanguageBox, pragmaBox,         dateBox,             dateReadableBox,   expiresBox,
+          expiresReadableBox, lastModifiedBox,   lastModifiedReadableBox};
+}
+
+void HeaderInspectorTab::Go() {
+  // Spaces and control characters go from both ends, in the box too.
+  const QString url = FromStd(TextBasics::Trim(ToStd(urlEdit->text())));
+  urlEdit->setText(url);
+  const auto refuse = [this](const char* text) {
+    MessageBoxes::Show(this, QStringLiteral("Bad URL"), QString::fromLatin1(text), MessageBoxes::Icon::Error,
+                       MessageBoxes::Ok);
+  };
+  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+    refuse("That is not a valid absolute URL. Must start with http://");
+    return;
+  }
+  if (url.endsWith(QLatin1Char('.'))) {
+    refuse("That is not a valid absolute URL.");
+    return;
+  }
+  emit inspectRequested(ToStd(url));
+}
+
+void HeaderInspectorTab::Show(const HeaderReport& report) {
+  const std::string* fields[] = {&report.keepAlive,       &report.code,           &report.hasContentLength,
+                                 &report.contentLength,   &report.responseVersion, &report.location,
+                                 &report.proxyConnection, &report.serverSoftware, &report.cacheControl,
+                                 &report.connection,      &report.rangeStart,     &report.rangeEnd,
+                                 &report.contentType,     &report.contentVersion, &report.contentEncoding,
+                                 &report.contentLanguage, &report.pragma,         &report.date,
+                                 &report.dateReadable,    &report.expires,        &report.expiresReadable,
+                                 &report.lastModified,    &report.lastModifiedReadable};
+  const QList<QLineEdit*> boxes = ResultBoxes();
+  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(FromStd(*fields[i]));
+  QStringList lines;
+  for (const std::string& line : report.rawHeaders) lines << FromStd(line);
+  rawHeadersMemo->setPlainText(lines.join(QLatin1Char('\n')));
+  statusLineMemo->setPlainText(FromStd(report.statusLine));
+}
+
+void HeaderInspectorTab::Clear() {
+  for (QLineEdit* box : ResultBoxes()) box->clear();
+  rawHeadersMemo->clear();
+  statusLineMemo->clear();
 }

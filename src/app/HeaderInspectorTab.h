@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+
+#include "engine/HeaderReport.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,7 +19,22 @@ class HeaderInspectorTab final : public QWidget {
 
   void SetBusy(bool busy) { setEnabled(!busy); }
 
+  // Shows an inspected response field by field.
+  void Show(const HeaderReport& report);
+  // Empties the result boxes and both memos; the URL stays.
+  void Clear();
+  // The response version shown last, which a response naming none keeps.
+  std::string& ShownVersion() { return shownVersion; }
+
+ signals:
+  // The URL, trimmed and checked, to inspect.
+  void inspectRequested(const std::string& url);
+
  private:
+  void Go();
+  QList<QLineEdit*> ResultBoxes() const;
+
+  std::string shownVersion;
   QLineEdit* urlEdit = nullptr;
   QPushButton* goButton = nullptr;
   QPushButton* clearButton = nullptr;

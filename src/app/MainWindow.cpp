@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -17,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
+#include <ctime>
 
 #include "app/AppDialogs.h"
 #include "app/AppSettingsTab.h"
@@ -31,6 +34,9 @@
 #include "app/RunView.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
+#include "engine/HeaderReport.h"
+#include "text/UrlFunctions.h"
+#include "tools/UrlListReading.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/ProgramPaths.h"
 #include "settings/StoredPreferences.h"
@@ -49,6 +55,16 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const char* hint, Icons
   button->setAutoRaise(true);  // flat
   bar->addWidget(button);
   return button;
+}
+
+constexpr int kVerifyTimeOutMs = 4000;
+
+// The first character of a date or time format that is no field letter: the
+// locale's separator, or the fallback.
+char LocaleSeparator(const QString& format, char fallback) {
+  for (const QChar c : format)
+    if (!c.isLetter() && !c.isSpace() && c.unicode() < 128) return static_cast<char>(c.unicode());
+  return fallback;
 }
 
 QAction* MenuItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
@@ -126,9 +142,14 @@ void MainWindow::BuildMenu() {
   fileMenu->addSeparator();
   exitAction = MenuItem(fileMenu, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4));
 
+  // Ctrl+V pastes a list of URLs into the main list; a focused text box keeps the key for itself.
+  editMenu = Named(bar->addMenu(QStringLiteral("Edit")), "Edit1");
+  pasteUrlsAction = MenuItem(editMenu, "PasteURLs1", "&Paste URLs", QKeySequence(Qt::CTRL | Qt::Key_V));
+
   listMenu = Named(bar->addMenu(QStringLiteral("List")), "List1");
-  MenuItem(listMenu, "AddURLStoList1", "Add &URLS to List...", QKeySequence(Qt::CTRL | Qt::Key_U));
-  MenuItem(listMenu, "extractURLsfromwebpage1", "&Extract Links from webpage...", QKeySequence(Qt::CTRL | Qt::Key_T));
+  addListAction = MenuItem(listMenu, "AddURLStoList1", "Add &URLS to List...", QKeySequence(Qt::CTRL | Qt::Key_U));
+  extractLinksAction = MenuItem(listMenu, "extractURLsfromwebpage1", "&Extract Links from webpage...",
+                                QKeySequence(Qt::CTRL | Qt::Key_T));
 
   downloadMenu = Named(bar->addMenu(QStringLiteral("Download")), "Download1");
   downloadListedAction =
@@ -244,6 +265,24 @@ void MainWindow::ConnectCommands() {
   connect(mainTab, &MainTab::rowEditRequested, this, &MainWindow::EditRow);
   on(appSettingsTab, &AppSettingsTab::setInitialPasswordRequested, &MainWindow::SetInitialPassword);
   on(appSettingsTab, &AppSettingsTab::changePasswordRequested, &MainWindow::ChangePassword);
+  on(addListButton, &QToolButton::clicked, &MainWindow::AddUrlList);
+  on(addListAction, &QAction::triggered, &MainWindow::AddUrlList);
+  on(extractLinksButton, &QToolButton::clicked, &MainWindow::ExtractLinks);
+  on(extractLinksAction, &QAction::triggered, &MainWindow::ExtractLinks);
+  on(pasteUrlsAction, &QAction::triggered, &MainWindow::PasteUrls);
+  on(miscTab, &MiscTab::verifyRequested, &MainWindow::VerifyLinks);
+  on(miscTab, &MiscTab::stopRequested, &MainWindow::StopDownloading);
+  on(miscTab, &MiscTab::listRequested, &MainWindow::ShowVerifyListDialog);
+  connect(miscTab, &MiscTab::fromMainRequested, this, [this] {
+    QStringList urls;
+    for (int row = 0; row < mainTab->Rows().Count(); ++row) urls << mainTab->Rows().Caption(row);
+    miscTab->AppendVerifyRows(urls);
+  });
+  connect(miscTab, &MiscTab::toMainRequested, this, [this](const QStringList& urls) {
+    AppendToMainList(urls);
+    ShowMainTab();
+  });
+  connect(headerInspectorTab, &HeaderInspectorTab::inspectRequested, this, &MainWindow::InspectHeaders);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -312,6 +351,7 @@ void MainWindow::SetBusy(bool isBusy) {
 }
 
 void MainWindow::UpdateMenuStates() {
+  if (dialogs) dialogs->extractLinks->UpdateMenuStates();
   mainTab->UpdateMenuStates();
   appSettingsTab->UpdateMenuStates();
   connectionTab->UpdateMenuStates();
@@ -383,6 +423,102 @@ void MainWindow::EditRow(int row) {
   if (!dialogs || RunFlags().Running) return;
   MainList& rows = mainTab->Rows();
   if (const std::optional<QString> edited = dialogs->editUrl->Edit(rows.Caption(row))) rows.SetCaption(row, *edited);
+}
+
+// ---- The tools ----
+
+void MainWindow::AppendToMainList(const QStringList& urls) {
+  for (const QString& url : urls) mainTab->Rows().Append(url);
+}
+
+void MainWindow::AddUrlList() {
+  if (dialogs) AppendToMainList(dialogs->addUrlList->Ask());
+}
+
+void MainWindow::PasteUrls() {
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  AppendToMainList(UrlListReading::AcceptedUrls(this, lines));
+}
+
+void MainWindow::ExtractLinks() {
+  if (!dialogs) return;
+  HttpSettings settings;
+  connectionTab->FillConnectionSettings(settings);
+  QStringList links;
+  for (const QString& link : dialogs->extractLinks->Run(settings))
+    links << FromStd(UrlFunctions::TranslateQuarwUrl(ToStd(link)));
+  AppendToMainList(links);
+}
+
+void MainWindow::ShowVerifyListDialog() {
+  if (!dialogs) return;
+  if (const std::optional<QStringList> urls = dialogs->verifyList->Ask()) {
+    miscTab->AppendVerifyRows(*urls);
+    miscTab->ResetVerifyRows();
+  }
+}
+
+// Each row gets a HEAD request, redirects not followed and four seconds for
+// an answer; only "200" counts as verified. Stop ends it after the row.
+void MainWindow::VerifyLinks() {
+  RunState& state = RunFlags();
+  if (busy || state.Running) return;
+  miscTab->ScrollVerifyList(-1000);
+  miscTab->ResetVerifyRows();
+  ApplyConnectionSettings();
+  client->Settings().handleRedirects = false;
+  client->Settings().readTimeoutMs = kVerifyTimeOutMs;
+  SetBusy(true);
+  miscTab->SetVerifying(true);
+  state.StopRequested = false;
+  bool stopped = false;
+  const auto pumpTwice = [] {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  for (int row = 0; row < miscTab->VerifyRowCount(); ++row) {
+    client->ClearResponse();
+    const bool ok = client->Head(ToStd(miscTab->VerifyRowUrl(row)));
+    if (!ok && state.StopRequested) {
+      stopped = true;
+      break;
+    }
+    if (!ok) client->Disconnect();
+    const QString status = QString::number(client->Response().statusCode);
+    miscTab->SetVerifyResult(row, status, ok && status == QLatin1String("200") ? MainList::Verified : MainList::Failed);
+    if (row >= 6) miscTab->ScrollVerifyList(18);
+    if (!ok) continue;
+    pumpTwice();
+    if (state.StopRequested) {
+      stopped = true;
+      break;
+    }
+    pumpTwice();
+    client->Disconnect();
+  }
+  miscTab->SetVerifying(false);
+  SetBusy(false);
+  if (stopped) client->Disconnect();
+}
+
+void MainWindow::InspectHeaders(const std::string& url) {
+  if (busy || RunFlags().Running) return;  // the client is the run's
+  ApplyConnectionSettings();
+  client->Settings().handleRedirects = false;  // a redirect shows as its own response
+  client->ClearResponse();
+  client->Head(url);  // an error status is shown like any other answer; no answer shows the emptied record
+  ReportContext context;
+  context.connectionOpen = client->Connected();
+  context.http10 = client->Settings().http10;
+  context.now = std::time(nullptr);
+  context.dateSeparator = LocaleSeparator(QLocale().dateFormat(QLocale::ShortFormat), '/');
+  context.timeSeparator = LocaleSeparator(QLocale().timeFormat(QLocale::LongFormat), ':');
+  headerInspectorTab->Show(ReportHeaders(client->Response(), context, headerInspectorTab->ShownVersion()));
+  if (client->Connected()) client->Disconnect();
 }
 
 // ---- The activity log ----

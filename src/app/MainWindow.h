@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ class PasswordCommands;
 class QAction;
 class QLabel;
 class QMenu;
+
 class QShortcut;
 class QTabWidget;
 class QToolButton;
@@ -104,6 +106,13 @@ class MainWindow final : public QMainWindow {
   void ChangePassword();
   void EditRow(int row);
   void ClearLog();
+  void AddUrlList();
+  void ExtractLinks();
+  void PasteUrls();
+  void AppendToMainList(const QStringList& urls);
+  void VerifyLinks();
+  void ShowVerifyListDialog();
+  void InspectHeaders(const std::string& url);
 
   void RunJob(void (DownloadJob::*mode)());
   void CloseIfAsked();
@@ -117,11 +126,12 @@ class MainWindow final : public QMainWindow {
   std::string logFileName;
 
   // Menus and the commands a run locks or unlocks.
-  QMenu *fileMenu = nullptr, *listMenu = nullptr, *downloadMenu = nullptr, *connectionMenu = nullptr,
+  QMenu *fileMenu = nullptr, *editMenu = nullptr, *listMenu = nullptr, *downloadMenu = nullptr, *connectionMenu = nullptr,
         *helpMenu = nullptr;
   QAction *newAction = nullptr, *openAction = nullptr, *saveAsAction = nullptr, *exitAction = nullptr,
           *downloadListedAction = nullptr, *downloadImagesAction = nullptr, *downloadLinkedAction = nullptr,
-          *stopAction = nullptr, *skipAction = nullptr;
+          *stopAction = nullptr, *skipAction = nullptr, *addListAction = nullptr, *extractLinksAction = nullptr,
+          *pasteUrlsAction = nullptr;
   QToolButton *resetButton = nullptr, *openButton = nullptr, *saveButton = nullptr, *addListButton = nullptr,
               *extractLinksButton = nullptr, *downloadListedButton = nullptr, *downloadImagesButton = nullptr,
               *downloadLinkedButton = nullptr, *stopButton = nullptr, *helpButton = nullptr, *aboutButton = nullptr,

@@ -6,10 +6,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/MainList.h"
+#include "app/Text.h"
 #include "app/Widgets.h"
+#include "text/UrlFunctions.h"
 
 using Widgets::Named;
 
@@ -68,6 +73,82 @@ MiscTab::MiscTab(QWidget* parent) : QWidget(parent) {
 
   connect(deleteSelectedAction, &QAction::triggered, this, [this] { qDeleteAll(verifyList->selectedItems()); });
   connect(deleteAllAction, &QAction::triggered, verifyList, &QTreeWidget::clear);
+  connect(startButton, &QPushButton::clicked, this, &MiscTab::verifyRequested);
+  connect(stopButton, &QPushButton::clicked, this, &MiscTab::stopRequested);
+  connect(listButton, &QPushButton::clicked, this, &MiscTab::listRequested);
+  connect(fromMainButton, &QPushButton::clicked, this, &MiscTab::fromMainRequested);
+  connect(toMainButton, &QPushButton::clicked, this, [this] { emit toMainRequested(VerifiedUrls()); });
+  connect(encodeButton, &QPushButton::clicked, this, &MiscTab::EncodeLines);
+  connect(decodeButton, &QPushButton::clicked, this, &MiscTab::DecodeLines);
+}
+
+int MiscTab::VerifyRowCount() const { return verifyList->topLevelItemCount(); }
+
+QString MiscTab::VerifyRowUrl(int row) const {
+  const QTreeWidgetItem* item = verifyList->topLevelItem(row);
+  return item ? item->text(0) : QString();
+}
+
+void MiscTab::AppendVerifyRows(const QStringList& urls) {
+  // One batch of items: a list of ten thousand rows is added in one step.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(urls.size());
+  for (const QString& url : urls) {
+    auto* item = new QTreeWidgetItem(QStringList{url});
+    SetRowMark(item, MainList::Plain);
+    items << item;
+  }
+  verifyList->addTopLevelItems(items);
+}
+
+void MiscTab::ResetVerifyRows() {
+  for (int row = 0; row < verifyList->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = verifyList->topLevelItem(row);
+    item->setText(1, QString());
+    SetRowMark(item, MainList::Plain);
+  }
+}
+
+void MiscTab::SetVerifyResult(int row, const QString& status, int mark) {
+  if (QTreeWidgetItem* item = verifyList->topLevelItem(row)) {
+    item->setText(1, status);
+    SetRowMark(item, mark);
+  }
+}
+
+void MiscTab::ScrollVerifyList(int pixels) {
+  QScrollBar* bar = verifyList->verticalScrollBar();
+  // The list scrolls by rows; a pixel distance becomes the rows it covers.
+  const int rowHeight = std::max(1, verifyList->sizeHintForRow(0));
+  bar->setValue(bar->value() + pixels / rowHeight);
+}
+
+QStringList MiscTab::VerifiedUrls() const {
+  QStringList urls;
+  for (int row = 0; row < verifyList->topLevelItemCount(); ++row)
+    if (RowMarkOf(verifyList->topLevelItem(row)) == MainList::Verified) urls << verifyList->topLevelItem(row)->text(0);
+  return urls;
+}
+
+void MiscTab::SetVerifying(bool verifying) {
+  stopButton->setEnabled(verifying);
+  startButton->setEnabled(!verifying);
+}
+
+void MiscTab::EncodeLines() { RewriteUrlLines(UrlFunctions::EncodeUrl); }
+
+void MiscTab::DecodeLines() {
+  RewriteUrlLines([](const std::string& line) { return std::optional<std::string>(UrlFunctions::DecodeUrl(line)); });
+}
+
+void MiscTab::RewriteUrlLines(const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
+  QStringList lines = codecMemo->toPlainText().split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    const std::string text = ToStd(line);
+    if (!UrlFunctions::IsHttpUrl(text)) continue;
+    if (const std::optional<std::string> rewritten = rewrite(text)) line = FromStd(*rewritten);
+  }
+  codecMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void MiscTab::SetBusy(bool busy) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
 
 class QAction;
 class QGroupBox;
@@ -20,7 +23,33 @@ class MiscTab final : public QWidget {
   void SetBusy(bool busy);
   void UpdateMenuStates();
 
+  // ---- The link verifier's rows ----
+  int VerifyRowCount() const;
+  QString VerifyRowUrl(int row) const;
+  // Appends rows (no status, not checked).
+  void AppendVerifyRows(const QStringList& urls);
+  // Every row back to no status and not checked.
+  void ResetVerifyRows();
+  // The status text and the mark (1 verified, 2 failed) of a checked row.
+  void SetVerifyResult(int row, const QString& status, int mark);
+  void ScrollVerifyList(int pixels);
+  QStringList VerifiedUrls() const;
+  // Start and Stop follow whether a verification runs.
+  void SetVerifying(bool verifying);
+
+ signals:
+  void verifyRequested();
+  void stopRequested();
+  void listRequested();
+  void fromMainRequested();
+  void toMainRequested(const QStringList& verifiedUrls);
+
  private:
+  void EncodeLines();
+  void DecodeLines();
+  // Rewrites every line that is an http:// URL; other lines stay.
+  void RewriteUrlLines(const std::function<std::optional<std::string>(const std::string&)>& rewrite);
+
   QTreeWidget* verifyList = nullptr;
   QAction* deleteSelectedAction = nullptr;
   QAction* deleteAllAction = nullptr;

@@ -164,7 +164,9 @@ struct HttpClient::Impl {
 
   // Events noted inside libcurl's callbacks and delivered outside them, so
   // that an observer may call back into the client.
-  enum class EventKind { Status, Connected, Disconnected };
+  enum class EventKind { Status, Connected, Disconnected, Redirect, RejectedRedirect };
+  int Redirects = 0;             // redirects met in the request in progress
+  std::string PendingLocation;   // the Location of the response being read
   std::vector<std::pair<EventKind, std::string>> Pending;
   bool Flushing = false;
 
@@ -208,6 +210,8 @@ struct HttpClient::Impl {
       if (kind == EventKind::Status) observer.OnStatus(text);
       if (kind == EventKind::Connected) observer.OnConnected();
       if (kind == EventKind::Disconnected) observer.OnDisconnected();
+      if (kind == EventKind::Redirect || kind == EventKind::RejectedRedirect)
+        observer.OnRedirect(Redirects, text, kind == EventKind::Redirect);
     }
     Flushing = false;
   }
@@ -282,8 +286,14 @@ struct HttpClient::Impl {
       response.statusCode = static_cast<int>(ParseDecimal(code, 9).value_or(-1));
       impl->HeadersDone = false;
       impl->BodyWanted = false;
+      impl->PendingLocation.clear();
     } else if (line.empty()) {
       impl->HeadersDone = true;
+      if (response.statusCode >= 300 && response.statusCode < 400 && !impl->PendingLocation.empty()) {
+        ++impl->Redirects;
+        const bool followed = impl->Owner.Config.handleRedirects && impl->Redirects <= impl->Owner.Config.redirectMaximum;
+        impl->Note(followed ? EventKind::Redirect : EventKind::RejectedRedirect, impl->PendingLocation);
+      }
       impl->BodyWanted = response.statusCode >= 200 && response.statusCode < 300;
       if (impl->BodyWanted) impl->BudgetStart = Clock::now();
     } else {
@@ -293,6 +303,7 @@ struct HttpClient::Impl {
         const std::string name = TrimLine(std::string_view(line).substr(0, colon));
         const std::string value = TrimLine(std::string_view(line).substr(colon + 1));
         if (SameText(name, "Content-Type")) response.contentType = value;
+        if (SameText(name, "Location")) impl->PendingLocation = value;
         if (SameText(name, "Content-Length")) {
           response.contentLength = ParseDecimal(value, 18).value_or(-1);
         }
@@ -359,6 +370,7 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   Last = HttpResponse{};
   s.InRequest = true;
   s.AbortRequested = false;
+  s.Redirects = 0;
 
   const std::string target = RequestUrl(WithoutUserInfo(url));
   const bool viaProxy = !Config.proxyServer.empty();

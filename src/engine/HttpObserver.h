@@ -21,6 +21,9 @@ class HttpObserver {
   virtual void OnWorkBegin(std::int64_t /*total*/) {}
   virtual void OnWork(std::int64_t /*bytesSoFar*/) {}
   virtual void OnWorkEnd() {}
+  // A response redirected the request: the redirect's number in this
+  // request, its Location, and whether the client follows it.
+  virtual void OnRedirect(int /*count*/, const std::string& /*location*/, bool /*followed*/) {}
 
   // A server or proxy asks for Basic credentials. `user` and `password` hold
   // what the client has; return true with the answer, false to cancel.

@@ -110,6 +110,7 @@ TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
       {"Open1", "Open...", QKeySequence("Ctrl+O"), true},
       {"SaveAs1", "Save As...", QKeySequence("Ctrl+S"), true},
       {"Exit1", "Exit", QKeySequence("Alt+F4"), true},
+      {"PasteURLs1", "&Paste URLs", QKeySequence("Ctrl+V"), true},
       {"AddURLStoList1", "Add &URLS to List...", QKeySequence("Ctrl+U"), true},
       {"extractURLsfromwebpage1", "&Extract Links from webpage...", QKeySequence("Ctrl+T"), true},
       {"DownloadListedFiles1", "Download &Listed Files", QKeySequence("Ctrl+L"), true},
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
   EXPECT_EQ(control<QMenu>("Help1")->defaultAction(), control<QAction>("QuarrowHelp1"));
   QStringList titles;
   for (QAction* menu : form().menuBar()->actions()) titles << menu->text();
-  EXPECT_EQ(titles, QStringList({"File", "List", "Download", "Connection", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"File", "Edit", "List", "Download", "Connection", "&Help"}));
 }
 
 TEST_F(MainWindowTest, EveryNamedControlExists) {

@@ -1,0 +1,33 @@
+#include "text/LinkExtraction.h"
+
+#include "text/TextBasics.h"
+#include "text/UrlFunctions.h"
+
+namespace LinkExtraction {
+
+std::string FilterExtension(const std::string& link) {
+  const std::string bare = UrlFunctions::StripUrlParams(link);
+  const std::size_t dot = bare.rfind('.');
+  if (dot == std::string::npos || bare.find_first_of(":\\\\", dot) != std::string::npos) return std::string();
+  return bare.substr(dot);
+}
+
+std::vector<std::string> ListedLinks(const std::string& page, const std::string& pageUrl, const Options& options) {
+  std::vector<std::string> links;
+  for (const std::string& tag : UrlFunctions::FindLinkTags(page)) {
+    const std::string value = UrlFunctions::ExtractHrefValue(tag);
+    if (TextBasics::StartsWithNoCase(value, "javascript:")) continue;
+    std::string link = UrlFunctions::ResolveRelativeUrl(value, pageUrl);
+    if (!options.allFiles) {
+      const std::string extension = FilterExtension(link);
+      if (extension.empty() || TextBasics::FindNoCase(options.types, extension) == std::string::npos) continue;
+    }
+    if (options.stripParameters) {
+      if (const std::size_t question = link.find('?'); question != std::string::npos) link.resize(question);
+    }
+    links.push_back(std::move(link));
+  }
+  return links;
+}
+
+}  // namespace LinkExtraction

@@ -1,0 +1,26 @@
+// "Add List of URLS": a list pasted or loaded one URL a line, whose valid
+// lines go to the end of the main list.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+class AddUrlListDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit AddUrlListDialog(QWidget* parent = nullptr);
+
+  // Shows the dialog with an empty list; the URLs to append when the user
+  // chose "Add to Main List" (possibly none), nothing when closed.
+  QStringList Ask();
+
+ private:
+  void OpenFile();
+  void AddToMainList();
+
+  QPlainTextEdit* listEdit = nullptr;
+  QStringList accepted;
+};
