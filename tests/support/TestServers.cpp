@@ -236,6 +236,8 @@ Nginx::Nginx() {
         "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
         "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
         "    location = /status/404 { return 404; }\n"
+        "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
+        "return 200 \"part\\n\"; }\n"
         "    location = /status/500 { return 500; }\n"
         "  }\n"
         "}\n";
