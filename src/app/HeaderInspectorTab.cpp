@@ -170,7 +170,10 @@ void HeaderInspectorTab::Show(const HeaderReport& report) {
                                  &report.dateReadable,    &report.expires,        &report.expiresReadable,
                                  &report.lastModified,    &report.lastModifiedReadable};
   const QList<QLineEdit*> boxes = ResultBoxes();
-  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(FromStd(*fields[i]));
+  for (int i = 0; i < boxes.size(); ++i) {
+    boxes[i]->setText(FromStd(*fields[i]));
+    boxes[i]->setCursorPosition(0);  // a long value shows its beginning
+  }
   QStringList lines;
   for (const std::string& line : report.rawHeaders) lines << FromStd(line);
   rawHeadersMemo->setPlainText(lines.join(QLatin1Char('\n')));

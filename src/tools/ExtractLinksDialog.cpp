@@ -241,6 +241,7 @@ void ExtractLinksDialog::ClickableToggled() {
   font.setBold(clickable);
   font.setUnderline(clickable);
   linkList->setFont(font);
+  linkList->header()->setFont(this->font());  // the look is the links', not the column titles'
   QPalette palette = linkList->palette();
   palette.setColor(QPalette::Text, clickable ? QColor(Qt::blue) : QApplication::palette().color(QPalette::Text));
   linkList->setPalette(palette);
