@@ -29,6 +29,7 @@
 #include "settings/UserStore.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
+#include "text/UrlLists.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ std::vector<std::string> UrlsOfList(const std::string& text, const std::string& 
   int number = 0;
   for (const std::string& line : TextLines::Split(text)) {
     ++number;
-    if (line.empty() || line.rfind(";", 0) == 0 || line.rfind("//", 0) == 0) continue;
-    if (!UrlFunctions::IsValidAbsoluteUrl(line)) {
+    const UrlLists::LineKind kind = UrlLists::Classify(line);
+    if (kind == UrlLists::LineKind::Skipped) continue;
+    if (kind == UrlLists::LineKind::Invalid) {
       std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute http:// URL, skipped: %s\n", source.c_str(),
                    number, LocalPaths::MaskPassword(line).substr(0, 90).c_str());
       continue;

@@ -2,12 +2,11 @@
 // lines go to the end of the main list.
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
 
-class QPlainTextEdit;
+#include "tools/UrlListDialog.h"
 
-class AddUrlListDialog final : public QDialog {
+class AddUrlListDialog final : public UrlListDialog {
   Q_OBJECT
 
  public:
@@ -18,9 +17,7 @@ class AddUrlListDialog final : public QDialog {
   QStringList Ask();
 
  private:
-  void OpenFile();
   void AddToMainList();
 
-  QPlainTextEdit* listEdit = nullptr;
   QStringList accepted;
 };

@@ -2,13 +2,13 @@
 // link verifier. Its text stays from one opening to the next.
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
-class QPlainTextEdit;
+#include "tools/UrlListDialog.h"
 
-class VerifyListDialog final : public QDialog {
+class VerifyListDialog final : public UrlListDialog {
   Q_OBJECT
 
  public:
@@ -19,9 +19,4 @@ class VerifyListDialog final : public QDialog {
   std::optional<QStringList> Ask();
 
   static constexpr std::int64_t kLargestFile = 4194304;
-
- private:
-  void OpenFile();
-
-  QPlainTextEdit* listEdit = nullptr;
 };
