@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/Text.h"
+#include "engine/LocalPaths.h"
 
 RunView::RunView(MainWindow& mainWindow) : window(mainWindow) {}
 
@@ -52,6 +53,24 @@ void RunView::AddLogLine(const std::string& text) { window.AddLogLine(text); }
 void RunView::SetLabel(RunLabel label, const std::string& text) { window.Main().SetRunLabel(label, FromStd(text)); }
 void RunView::SetStatusPanel(int panel, const std::string& text) { window.SetStatusPanel(panel, FromStd(text)); }
 void RunView::SetSkipEnabled(bool enabled) { window.SetSkipEnabled(enabled); }
+
+// ---- Outcomes ----
+
+void RunView::OnFileFinished(const FileResult& result) {
+  if (result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial)
+    lastFailure = LocalPaths::MaskPassword(result.url) + ": " + result.reason;
+}
+
+void RunView::OnRowFailed(int row, const std::string& reason) {
+  lastFailure = LocalPaths::MaskPassword(RowCaption(row)) + ": " + reason;
+}
+
+void RunView::OnRunFinished(const RunSummary& summary) {
+  // The status line says why the last failure happened.
+  if (summary.Failures() > 0 && !lastFailure.empty())
+    window.SetStatusPanel(0, QStringLiteral("Last failure: ") + FromStd(lastFailure));
+  lastFailure.clear();
+}
 
 // ---- The HTTP client's events ----
 

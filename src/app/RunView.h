@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/DownloadJob.h"
 #include "engine/DownloadObserver.h"
@@ -37,6 +38,9 @@ class RunView final : public HttpObserver, public DownloadObserver {
   void SetStatusPanel(int panel, const std::string& text) override;
   void SetSkipEnabled(bool enabled) override;
   void ProcessMessages() override { Pump(); }
+  void OnFileFinished(const FileResult& result) override;
+  void OnRowFailed(int row, const std::string& reason) override;
+  void OnRunFinished(const RunSummary& summary) override;
 
   // ---- HttpObserver ----
   void OnStatus(const std::string& text) override;
@@ -54,4 +58,5 @@ class RunView final : public HttpObserver, public DownloadObserver {
   RunState state;
   std::int64_t workTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
   std::int64_t workDone = 0;
+  std::string lastFailure;  // of the run under way: what failed and why
 };

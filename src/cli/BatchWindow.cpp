@@ -45,7 +45,7 @@ void BatchWindow::SetRowItems(int row, const std::string& value) { Rows.at(stati
 void BatchWindow::SetRowImage(int row, int image) { Rows.at(static_cast<std::size_t>(row)).image = image; }
 void BatchWindow::DeleteRow(int row) {
   std::fprintf(stderr, "quarrow-batch: skipped (not an http:// URL): %s\n",
-               LocalPaths::MaskPassword(Rows[static_cast<std::size_t>(row)].caption).c_str());
+               Terminal::Visible(LocalPaths::MaskPassword(Rows[static_cast<std::size_t>(row)].caption)).c_str());
   Rows.erase(Rows.begin() + row);
 }
 
@@ -54,12 +54,12 @@ void BatchWindow::SetBusy(bool busy) {
 }
 
 void BatchWindow::ShowError(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "quarrow-batch: %s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "quarrow-batch: %s: %s\n", caption.c_str(), Terminal::Visible(text).c_str());
 }
 
 FileExistsAnswer BatchWindow::FileExistsPrompt(const std::string& path) {
   if (!Interactive) return FileExistsAnswer::Cancel;  // refused before the run starts
-  const auto answer = Terminal::Ask("\n" + path + " already exists. Overwrite it? [y]es, [n]o, [c]ancel the run: ");
+  const auto answer = Terminal::Ask("\n" + Terminal::Visible(path) + " already exists. Overwrite it? [y]es, [n]o, [c]ancel the run: ");
   if (answer && !answer->empty() && (answer->front() == 'y' || answer->front() == 'Y')) return FileExistsAnswer::Yes;
   if (answer && !answer->empty() && (answer->front() == 'n' || answer->front() == 'N')) return FileExistsAnswer::No;
   return FileExistsAnswer::Cancel;
@@ -78,12 +78,22 @@ void BatchWindow::OnFileFinished(const FileResult& result) {
   ++Failures;
   // On a terminal the line replaces the progress line, which the next file redraws.
   const char* clear = ShowProgress ? "\r\033[K" : "";
-  const std::string url = LocalPaths::MaskPassword(result.url);
+  const std::string url = Terminal::Visible(LocalPaths::MaskPassword(result.url));
+  const std::string reason = Terminal::Visible(result.reason);
   if (result.outcome == FileOutcome::Partial)
-    std::fprintf(stderr, "%squarrow-batch: partial (%s): %s, kept as %s\n", clear, result.reason.c_str(), url.c_str(),
-                 result.path.c_str());
+    std::fprintf(stderr, "%squarrow-batch: partial: %s: %s, kept as %s\n", clear, url.c_str(), reason.c_str(),
+                 Terminal::Visible(result.path).c_str());
+  else if (result.status >= 0)
+    std::fprintf(stderr, "%squarrow-batch: failed (%d): %s: %s\n", clear, result.status, url.c_str(), reason.c_str());
   else
-    std::fprintf(stderr, "%squarrow-batch: failed (%d): %s\n", clear, result.status, url.c_str());
+    std::fprintf(stderr, "%squarrow-batch: failed: %s: %s\n", clear, url.c_str(), reason.c_str());
+}
+
+void BatchWindow::OnRowFailed(int row, const std::string& reason) {
+  const char* clear = ShowProgress ? "\r\033[K" : "";
+  std::fprintf(stderr, "%squarrow-batch: failed: %s: %s\n", clear,
+               Terminal::Visible(LocalPaths::MaskPassword(Rows.at(static_cast<std::size_t>(row)).caption)).c_str(),
+               Terminal::Visible(reason).c_str());
 }
 
 void BatchWindow::OnWorkBegin(std::int64_t total) {

@@ -49,6 +49,7 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   void SetLabel(RunLabel label, const std::string& text) override;
   void ProcessMessages() override { Pump(); }
   void OnFileFinished(const FileResult& result) override;
+  void OnRowFailed(int row, const std::string& reason) override;
   void OnRunFinished(const RunSummary& summary) override { Summary = summary; }
   const RunSummary& Outcome() const { return Summary; }
 

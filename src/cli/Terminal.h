@@ -8,6 +8,11 @@ namespace Terminal {
 
 bool InputIsTerminal();
 bool OutputIsTerminal();  // standard error, where progress goes
+// Text from a server, a page or a list as it may be printed: control
+// characters made visible ("\x1b"), so that nothing reaches the terminal's
+// control channel.
+std::string Visible(const std::string& text);
+
 // Asks on the terminal and reads one line; nullopt at end of input.
 std::optional<std::string> Ask(const std::string& prompt, bool hideInput = false);
 

@@ -65,7 +65,7 @@ std::vector<std::string> UrlsOfList(const std::string& text, const std::string& 
     if (kind == UrlLists::LineKind::Skipped) continue;
     if (kind == UrlLists::LineKind::Invalid) {
       std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute http:// URL, skipped: %s\n", source.c_str(),
-                   number, LocalPaths::MaskPassword(line).substr(0, 90).c_str());
+                   number, Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str());
       continue;
     }
     urls.push_back(line);
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> urls;
   for (const std::string& url : options.urls) {
     if (!UrlFunctions::IsValidAbsoluteUrl(url))
-      return Refuse("not a valid absolute http:// URL: " + LocalPaths::MaskPassword(url));
+      return Refuse("not a valid absolute http:// URL: " + Terminal::Visible(LocalPaths::MaskPassword(url)));
     urls.push_back(url);
   }
   if (options.configFile) {
@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
   if (Terminal::OutputIsTerminal()) {
     std::fprintf(stderr, "\n");
     for (const auto& row : window.Table())
-      std::fprintf(stderr, "%-60s  %s\n", LocalPaths::MaskPassword(row.caption).c_str(), row.items.c_str());
+      std::fprintf(stderr, "%-60s  %s\n", Terminal::Visible(LocalPaths::MaskPassword(row.caption)).c_str(),
+                   Terminal::Visible(row.items).c_str());
     std::fprintf(stderr, "%s\n", SummaryLine(summary, seconds).c_str());
   }
   if (options.jsonSummary) std::printf("%s\n", SummaryJson(summary, seconds).c_str());

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 #include "engine/LocalPaths.h"
 #include "engine/TargetWriter.h"
@@ -15,8 +17,16 @@
 
 namespace {
 
-// Even a generous limit must not let one row fill the memory.
+// Even a generous limit must not let one row fill the memory: a count of
+// URLs, and the bytes of URL text they would take.
 constexpr std::int64_t kLargestExpansion = static_cast<std::int64_t>(SectionFunctions::kExpansionCeiling);
+constexpr std::int64_t kLargestExpansionBytes = std::int64_t{256} << 20;
+
+// What the response of a failed page request says: its status, or the transfer's reason.
+std::string PageFailure(const HttpResponse& response) {
+  if (response.statusCode >= 0) return "HTTP status " + std::to_string(response.statusCode);
+  return response.errorText.empty() ? std::string("no response") : response.errorText;
+}
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -122,7 +132,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
     // A folder of that name (or a URL that names a folder) can never be replaced by the file.
     const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
     if (existing == Existing::Folder) {
-      cannotAccess("a folder of that name is in the way");
+      cannotAccess("not requested: a folder of that name is in the way");
       continue;
     }
     if (existing == Existing::File) {
@@ -149,7 +159,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
     std::string error;
     const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
     if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
-      cannotAccess(error);
+      cannotAccess("not requested: " + error);
       continue;
     }
     FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
@@ -159,8 +169,8 @@ void DownloadJob::DownloadQueued(Variant variant) {
     Observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
     if (listed) Observer.ProcessMessages();
 
-    Client.Request().username = UrlFunctions::ExtractUrlUserName(url);
-    Client.Request().password = UrlFunctions::ExtractUrlPassword(url);
+    Client.Request().username = LocalPaths::UserNameOf(url);
+    Client.Request().password = LocalPaths::PasswordOf(url);
     bool ok = true;
     if (listed && !Client.Request().username.empty()) ok = Client.Head(url);
     if (ok) {
@@ -249,9 +259,10 @@ void DownloadJob::Record(std::size_t queueIndex, const FileResult& result) {
   Observer.OnFileFinished(result);
 }
 
-void DownloadJob::MarkRowFailed(int row) {
+void DownloadJob::MarkRowFailed(int row, const std::string& reason) {
   ++Summary.failedRows;
   Observer.SetRowImage(row, 2);
+  Observer.OnRowFailed(row, reason);
   if (static_cast<std::size_t>(row) < RowFailures.size()) RowFailures[static_cast<std::size_t>(row)] = -1;
 }
 
@@ -289,14 +300,26 @@ void DownloadJob::DownloadListedFiles() {
     const std::int64_t size = SectionFunctions::ExpansionCount(url);
     const auto tooLarge = [&] {
       Observer.SetRowItems(row, "Expansion Too Large");
-      MarkRowFailed(row);
+      MarkRowFailed(row, "expansion too large");
     };
-    if (Settings.expandSections && (size > Settings.maxExpand || size < 0 || size > kLargestExpansion)) {
+    // The bytes the URLs would take, whatever the count limit says.
+    const std::int64_t bytes = size > 0 && size <= kLargestExpansionBytes
+                                   ? size * static_cast<std::int64_t>(url.size() + 16)
+                                   : kLargestExpansionBytes + 1;
+    if (Settings.expandSections &&
+        (size > Settings.maxExpand || size < 0 || size > kLargestExpansion || bytes > kLargestExpansionBytes)) {
       tooLarge();
     } else if (Settings.expandSections && SectionFunctions::SectionsValid(url)) {
       // The count does not bound the expansion when sections overlap: the
-      // limit is checked again as the URLs are made.
-      auto urls = SectionFunctions::ExpandUrlSections(url, static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+      // limits are checked again as the URLs are made.
+      const auto byteLimit = static_cast<std::size_t>(kLargestExpansionBytes) / (url.size() + 16);
+      const auto countLimit = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
+      std::optional<std::vector<std::string>> urls;
+      try {
+        urls = SectionFunctions::ExpandUrlSections(url, std::min(countLimit, byteLimit));
+      } catch (const std::bad_alloc&) {
+        urls.reset();  // no memory for it: the row fails, the run goes on
+      }
       if (!urls) {
         tooLarge();
         continue;
@@ -338,20 +361,20 @@ void DownloadJob::ScanPages(bool images) {
       Client.Request().referer = page;  // an image scan presents the page itself
     else
       SetReferer(page);
-    Client.Request().username = UrlFunctions::ExtractUrlUserName(page);
-    Client.Request().password = UrlFunctions::ExtractUrlPassword(page);
+    Client.Request().username = LocalPaths::UserNameOf(page);
+    Client.Request().password = LocalPaths::PasswordOf(page);
 
     Client.ClearResponse();
     if (!Client.Head(page)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      MarkRowFailed(row);
+      MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;
     }
     const std::string contentType = Client.Response().contentType;
     if (TextBasics::FindNoCase(contentType, "text/html") == std::string::npos) {
       Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
-      MarkRowFailed(row);
+      MarkRowFailed(row, "not an HTML page: " + contentType);
       continue;
     }
     if (images) Client.Disconnect();
@@ -366,7 +389,7 @@ void DownloadJob::ScanPages(bool images) {
     std::string text;
     if (!Client.GetText(page, text)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      MarkRowFailed(row);
+      MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;
     }

@@ -56,7 +56,7 @@ class DownloadJob {
   void SetReferer(const std::string& url);
   void EndLocked(Variant variant);
   void Record(std::size_t queueIndex, const FileResult& result);
-  void MarkRowFailed(int row);
+  void MarkRowFailed(int row, const std::string& reason);
   void FinishRun(bool stopped);
 
   HttpClient& Client;

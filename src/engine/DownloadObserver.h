@@ -65,6 +65,9 @@ class DownloadObserver {
   // After each queued file that was handled (not after one a Stop cut off
   // before any data came).
   virtual void OnFileFinished(const FileResult& /*result*/) {}
+  // A row of the main list failed as a whole (a page that could not be read,
+  // an expansion too large), with the reason in words.
+  virtual void OnRowFailed(int /*row*/, const std::string& /*reason*/) {}
   // Once, when a run that got past its checks ends, however it ends.
   virtual void OnRunFinished(const RunSummary& /*summary*/) {}
 };

@@ -34,14 +34,32 @@ std::string MapSegments(const std::string& u) {
 
 std::string WithoutScheme(const std::string& u) { return u.size() > kSchemeLength ? u.substr(kSchemeLength) : ""; }
 
-}  // namespace
-
-std::string RelativePathFor(const std::string& url) {
-  return MapSegments(WithoutScheme(UrlFunctions::RemoveUrlCredentials(url)));
+// Whether an "@" ends the authority's user information, before the path.
+bool HasUserInfo(const std::string& url) {
+  const std::size_t at = url.find('@');
+  if (at == std::string::npos || url.size() <= kSchemeLength) return false;
+  const std::size_t pathStart = url.find_first_of("/?#", kSchemeLength);
+  return pathStart == std::string::npos || at < pathStart;
 }
 
+}  // namespace
+
+std::string UserNameOf(const std::string& url) {
+  return HasUserInfo(url) ? UrlFunctions::ExtractUrlUserName(url) : std::string();
+}
+
+std::string PasswordOf(const std::string& url) {
+  return HasUserInfo(url) ? UrlFunctions::ExtractUrlPassword(url) : std::string();
+}
+
+std::string WithoutUserInfo(const std::string& url) {
+  return HasUserInfo(url) ? UrlFunctions::RemoveUrlCredentials(url) : url;
+}
+
+std::string RelativePathFor(const std::string& url) { return MapSegments(WithoutScheme(WithoutUserInfo(url))); }
+
 std::string ListedRelativePathFor(const std::string& url) {
-  std::string u = UrlFunctions::RemoveUrlCredentials(url);
+  std::string u = WithoutUserInfo(url);
   if (!u.empty() && u.back() == '/') u += "index.html";
   if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
   return MapSegments(WithoutScheme(u));
@@ -79,7 +97,7 @@ bool CreateParentFolders(const std::string& path, std::vector<std::string>* crea
 }
 
 std::string MaskPassword(const std::string& url) {
-  if (UrlFunctions::ExtractUrlPassword(url).empty()) return url;
+  if (PasswordOf(url).empty()) return url;
   const std::size_t at = url.find('@');
   const std::string info = url.substr(kSchemeLength, at - kSchemeLength);
   const std::size_t colon = info.find(':');

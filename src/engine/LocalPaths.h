@@ -21,6 +21,13 @@ std::string WithTextExtension(const std::string& path, const std::string& url);
 // `created` is given, the folders made here are appended to it, outermost first.
 bool CreateParentFolders(const std::string& path, std::vector<std::string>* created = nullptr);
 
+// The user information a run takes from a URL: the text core's, and only
+// when its "@" comes before the first "/" (or "?" or "#") after "http://";
+// an "@" later in the URL is an ordinary path character.
+std::string UserNameOf(const std::string& url);
+std::string PasswordOf(const std::string& url);
+std::string WithoutUserInfo(const std::string& url);
+
 // The URL as the log may show it: a password in its user information is masked.
 std::string MaskPassword(const std::string& url);
 

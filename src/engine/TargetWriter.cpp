@@ -90,7 +90,7 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
   targetPath = target;
   // A name no folder can hold is refused before anything is requested.
   if (NameOf(target).size() > NAME_MAX) {
-    error = std::strerror(ENAMETOOLONG);
+    error = "the local name is too long";
     return false;
   }
   // One look at the attribute tells whether a partial file of ours is there.

@@ -44,11 +44,16 @@ class BatchTest : public ::testing::Test {
   // becomes its standard input (never a terminal here).
   Outcome Run(std::vector<std::string> arguments, const std::string& input = "",
               const std::function<void(pid_t)>& whileRunning = {}) {
+    std::vector<std::string> argv{QUARROW_BATCH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunCommand(argv, input, whileRunning);
+  }
+  // Any command, with the same private store and program folder.
+  Outcome RunCommand(const std::vector<std::string>& argv, const std::string& input = "",
+                     const std::function<void(pid_t)>& whileRunning = {}) {
     const std::string errorsFile = home.Path() + "/stderr.txt";
     const std::string inputFile = home.Path() + "/stdin.txt";
     TestServers::WriteFile(inputFile, input);
-    std::vector<std::string> argv{QUARROW_BATCH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t child = TestServers::StartProgram(
         argv, {{"XDG_CONFIG_HOME", home.Path() + "/config"}, {"QUARROW_PROGRAM_DIR", home.Path() + "/program"}},
         inputFile, errorsFile);
@@ -119,6 +124,28 @@ TEST_F(BatchTest, JsonSummaryCountsWhatReallyHappened) {
   EXPECT_NE(outcome.errors.find("\"stopped\":false}"), std::string::npos) << outcome.errors;
   EXPECT_NE(outcome.errors.find("failed (404): " + web->Url("/status/404")), std::string::npos) << outcome.errors;
   EXPECT_EQ(Run({"--summary", "yaml"}).status, 2);
+}
+
+// Every failure gets a line with its reason, on a terminal and off it, and
+// nothing a server sent reaches the terminal's control channel.
+TEST_F(BatchTest, FailuresAreExplainedAndServerTextIsMadeVisible) {
+  const std::vector<std::string> arguments = {"--dir", dir, "--if-exists", "overwrite", "--mode", "links", "--all-types",
+                                              web->Url("/escape"), web->Url("/status/404"),
+                                              "http://nonexistent.invalid/page.html"};
+  const Outcome off = Run(arguments);
+  EXPECT_EQ(off.status, 1);
+  for (const std::string& expected :
+       {"failed: " + web->Url("/escape") + ": not an HTML page: text/x\\x1b[2J", "failed: " + web->Url("/status/404") + ": HTTP status 404",
+        std::string("failed: http://nonexistent.invalid/page.html: Could not resolve host")})
+    EXPECT_NE(off.errors.find(expected), std::string::npos) << expected << "\n" << off.errors;
+  EXPECT_EQ(off.errors.find('\x1b'), std::string::npos) << "no escape byte in the output";
+
+  // On a terminal (script gives the program a pty), the table at the end too.
+  std::string command = std::string("'") + QUARROW_BATCH + "' ";
+  for (const std::string& word : arguments) command += "'" + word + "' ";
+  const Outcome on = RunCommand({"/usr/bin/script", "-qec", command, "/dev/null"});
+  EXPECT_NE(on.errors.find("Error: Wrong content type: text/x\\x1b[2J"), std::string::npos) << on.errors;
+  EXPECT_EQ(on.errors.find("\x1b[2J"), std::string::npos) << "the screen is never cleared";
 }
 
 TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {

@@ -233,6 +233,31 @@ TEST_F(DownloadJobTest, AFolderInTheWayIsNoFileToAskAbout) {
   EXPECT_EQ(run.LinesStartingWith("Getting ").size(), 0u) << "neither is requested";
 }
 
+// An expansion that would take more than 256 MiB of URL text fails its row,
+// whatever the count limit allows, and the run goes on.
+TEST_F(DownloadJobTest, AnExpansionIsBoundedInBytesToo) {
+  window.Settings.maxExpand = 16777216;
+  window.AddRows({url("/series/" + std::string(2048, 'x') + "{1-9999999}.txt"), url("/files/a.txt")});
+  window.RunListed();
+  EXPECT_EQ(window.Rows[0].items, "Expansion Too Large");
+  EXPECT_EQ(window.Rows[0].image, 2);
+  EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 1 failed");
+}
+
+// An "@" in the path is a path character: no credentials come from it, and
+// the file stays under its own host.
+TEST_F(DownloadJobTest, AnAtSignInThePathIsNoUserInformation) {
+  TestServers::WriteFile(web->DocumentRoot() + "/x@victim.example/pwn.zip", "zip");
+  window.AddRows({url("/x@victim.example/pwn.zip")});
+  window.RunListed();
+  EXPECT_EQ(Read(hostDir() / "x@victim.example/pwn.zip"), "zip");
+  EXPECT_FALSE(fs::exists(dir / "victim.example"));
+  const std::string line = web->AccessLogWith("/x@victim.example/pwn.zip");
+  EXPECT_NE(line.find("/x@victim.example/pwn.zip HTTP/1.1|"), std::string::npos) << line;
+  EXPECT_EQ(line.find("auth=Basic"), std::string::npos) << "no Authorization header: " << line;
+}
+
 // A log under 55 bytes goes at its end; one of 55 bytes stays.
 TEST(ActivityLog, TheSmallestLogKeptIs55Bytes) {
   TestServers::TempDir folder;

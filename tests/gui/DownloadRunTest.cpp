@@ -55,7 +55,8 @@ TEST_F(DownloadRunTest, ListedFilesFromTheToolBar) {
   EXPECT_EQ(rows.Image(1), MainList::Failed);
   EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt"));
   EXPECT_EQ(control<QLabel>("lblCount")->text(), "1/1");
-  EXPECT_EQ(control<QLabel>("StatusPanel0")->text(), "Disconnected");
+  EXPECT_EQ(control<QLabel>("StatusPanel0")->text(), "Last failure: " + url("/files/{1-9999}.txt") + ": expansion too large")
+      << "the status line says why";
   EXPECT_TRUE(control<QToolButton>("ToolButton14")->isEnabled()) << "unlocked at the end";
   EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
 }

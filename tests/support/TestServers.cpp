@@ -235,6 +235,8 @@ Nginx::Nginx() {
         "/files/a.txt; }\n"
         "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
         "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
+        // A content type that would clear a terminal's screen if printed raw.
+        "    location = /escape { default_type \"text/x\x1b[2J\"; return 200 \"x\\n\"; }\n"
         "    location = /status/404 { return 404; }\n"
         "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
         "return 200 \"part\\n\"; }\n"
