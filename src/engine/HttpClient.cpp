@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 
-constexpr Milliseconds kPollInterval{100};
+constexpr Milliseconds kPollInterval{50};  // no longer than the pump interval, so that each wait ends in a pump
 constexpr Milliseconds kPumpInterval{50};
 constexpr Milliseconds kWorkInterval{50};
 constexpr int kMaxCredentialPrompts = 3;
