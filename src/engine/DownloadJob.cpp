@@ -11,6 +11,7 @@
 #include "engine/LocalPaths.h"
 #include "engine/TargetWriter.h"
 #include "text/StringFunctions.h"
+#include "text/TagStream.h"
 #include "text/SectionFunctions.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
@@ -21,6 +22,23 @@ namespace {
 // URLs, and the bytes of URL text they would take.
 constexpr std::int64_t kLargestExpansion = static_cast<std::int64_t>(SectionFunctions::kExpansionCeiling);
 constexpr std::int64_t kLargestExpansionBytes = std::int64_t{256} << 20;
+
+// Hands a page's body to the tag scan as it arrives.
+class TagStreamSink final : public BodySink {
+ public:
+  explicit TagStreamSink(UrlFunctions::TagStream& stream) : Stream(stream) {}
+  bool Write(const char* data, std::size_t size) override {
+    Stream.Feed(std::string_view(data, size));
+    return true;
+  }
+  bool Finish() override {
+    Stream.Finish();
+    return true;
+  }
+
+ private:
+  UrlFunctions::TagStream& Stream;
+};
 
 // What the response of a failed page request says: its status, or the transfer's reason.
 std::string PageFailure(const HttpResponse& response) {
@@ -386,27 +404,27 @@ void DownloadJob::ScanPages(bool images) {
       Client.Request().extraHeaders["Pragma"] = "no-cache";
     }
     Client.ClearResponse();
-    std::string text;
-    if (!Client.GetText(page, text)) {
+    // The page is scanned as it arrives: memory holds one piece and at most
+    // one unfinished tag, whatever the page's size. Addresses are read,
+    // javascript links dropped, the rest resolved and (for hyperlinks)
+    // filtered by type; page order is kept.
+    std::vector<std::string>& links = State.PageLinks;
+    links.clear();
+    UrlFunctions::TagStream tags(images ? UrlFunctions::TagStream::Kind::Images : UrlFunctions::TagStream::Kind::Links,
+                                 [&](std::string&& tag) {
+                                   std::string value = images ? UrlFunctions::ExtractSrcValue(tag)
+                                                              : UrlFunctions::ExtractHrefValue(tag);
+                                   if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
+                                   std::string resolved = UrlFunctions::ResolveRelativeUrl(value, page);
+                                   if (!images && !IsWantedFileType(LocalPaths::LinkExtension(resolved))) return;
+                                   links.push_back(std::move(resolved));
+                                 });
+    TagStreamSink scan(tags);
+    if (!Client.Get(page, scan)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;
-    }
-    text = StringFunctions::CollapseSpaces(StringFunctions::RemoveLineBreaks(text));
-
-    std::vector<std::string> tags = images ? UrlFunctions::FindImageTags(text) : UrlFunctions::FindLinkTags(text);
-    // Addresses read, javascript links dropped, the rest resolved and (for
-    // hyperlinks) filtered by type; page order is kept.
-    std::vector<std::string>& links = State.PageLinks;
-    links.clear();
-    links.reserve(tags.size());
-    for (const std::string& tag : tags) {
-      std::string value = images ? UrlFunctions::ExtractSrcValue(tag) : UrlFunctions::ExtractHrefValue(tag);
-      if (TextBasics::StartsWithNoCase(value, "javascript:")) continue;
-      std::string resolved = UrlFunctions::ResolveRelativeUrl(value, page);
-      if (!images && !IsWantedFileType(LocalPaths::LinkExtension(resolved))) continue;
-      links.push_back(std::move(resolved));
     }
     Observer.SetRowItems(row, std::to_string(links.size()));
     duplicates += static_cast<std::int64_t>(links.size());

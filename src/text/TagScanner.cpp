@@ -3,6 +3,7 @@
 // matches of the two fixed tag patterns; HTML is never parsed.
 #include <array>
 
+#include "text/TagStream.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 
@@ -89,6 +90,90 @@ std::string Dequote(const std::string& text, char quote) {
 }
 
 }  // namespace
+
+TagStream::TagStream(Kind which, Found onTag, std::size_t longest)
+    : kind(which), found(std::move(onTag)), longestTag(longest) {}
+
+void TagStream::Feed(std::string_view piece) {
+  pending.reserve(pending.size() + piece.size());
+  for (const char c : piece) {
+    // The whole page's normalisation: line breaks removed, leading blanks
+    // trimmed, runs of spaces made one (trailing blanks never end a tag).
+    if (c == '\r' || c == '\n') continue;
+    if (!started) {
+      if (TextBasics::IsBlank(c)) continue;
+      started = true;
+    }
+    if (c == ' ' && lastWasSpace) continue;
+    lastWasSpace = c == ' ';
+    if (dropping) {
+      if (InTagBody(c)) continue;
+      dropping = false;
+      if (c == '>') continue;  // the end of the tag that was too long
+    }
+    pending += c;
+  }
+  Scan();
+}
+
+void TagStream::Finish() {
+  pending.clear();
+  dropping = false;
+}
+
+// FindTags over the pending text, holding back a candidate that the text's
+// end leaves undecided.
+void TagStream::Scan() {
+  const std::string_view name = kind == Kind::Links ? "a" : "img";
+  const std::size_t size = pending.size();
+  std::size_t at = pending.find('<');
+  std::size_t undecided = std::string::npos;
+  bool inBody = false;
+  while (at != std::string::npos) {
+    std::size_t next = at + 1;
+    std::size_t cursor = at + 1;
+    std::size_t matched = 0;
+    while (matched < name.size() && cursor + matched < size && NameCharMatches(pending[cursor + matched], name[matched]))
+      ++matched;
+    if (matched < name.size() && cursor + matched >= size) {
+      undecided = at;  // the name runs past the text so far
+      break;
+    }
+    if (matched == name.size()) {
+      if (cursor + name.size() >= size) {
+        undecided = at;
+        break;
+      }
+      if (pending[cursor + name.size()] == ' ') {
+        cursor += name.size() + 1;
+        const std::size_t bodyStart = cursor;
+        while (cursor < size && InTagBody(pending[cursor])) ++cursor;
+        if (cursor >= size) {
+          undecided = at;
+          inBody = true;
+          break;
+        }
+        if (cursor > bodyStart && pending[cursor] == '>') {
+          std::string tag = pending.substr(at, cursor - at + 1);
+          if (kind == Kind::Images || FindNoCase(tag, "href") != std::string::npos) found(std::move(tag));
+          next = cursor + 1;
+        } else {
+          next = cursor;
+        }
+      }
+    }
+    at = pending.find('<', next);
+  }
+  if (undecided == std::string::npos) {
+    pending.clear();
+    return;
+  }
+  pending.erase(0, undecided);
+  if (inBody && pending.size() > longestTag) {
+    pending.clear();
+    dropping = true;  // the rest of this tag's body goes unseen
+  }
+}
 
 std::vector<std::string> FindLinkTags(const std::string& page) {
   return FindTags(page, "a", [](const std::string& tag) { return FindNoCase(tag, "href") != std::string::npos; });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "text/StringFunctions.h"
+#include "text/TagStream.h"
 #include "text/UrlFunctions.h"
 
 using namespace UrlFunctions;
@@ -128,3 +129,69 @@ TEST(TagScanner, HugeAndHostileInputStaysLinearAndWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Streamed(UrlFunctions::TagStream::Kind kind, const std::string& page, std::size_t piece,
+                                  std::size_t longestTag = UrlFunctions::TagStream::kLongestTag) {
+  std::vector<std::string> tags;
+  UrlFunctions::TagStream stream(kind, [&](std::string&& tag) { tags.push_back(std::move(tag)); }, longestTag);
+  for (std::size_t at = 0; at < page.size(); at += piece) stream.Feed(std::string_view(page).substr(at, piece));
+  stream.Finish();
+  return tags;
+}
+
+std::string Normalised(const std::string& page) {
+  return StringFunctions::CollapseSpaces(StringFunctions::RemoveLineBreaks(page));
+}
+
+}  // namespace
+
+// Pages scanned piece by piece give the whole-page scan's tags, whatever
+// the size of the pieces and wherever a tag is cut.
+TEST(TagStream, PiecesGiveTheWholePageTags) {
+  const std::string pages[] = {
+      "<a href=\"a.zip\">a</a>",
+      " \r\n\t <a  href='b.zip'>b</a><A HREF=c.zip>c</a>",
+      "<a\r\n href=\"d.zip\">d</a> text < a href=x> <a name=top> <a href=\"e.zip\">",
+      "<img src=\"1.gif\"><IMG  SRC='2.gif'><img\nsrc=3.gif><img>x<img src=4.gif",
+      "<<a href=f.zip>><a|href=g.zip><ab href=h.zip><a href=i.zip\x01>",
+      "<a href=\"j.zip\"   title=\"  spaced  \">j</a>\r\n\r\n<a href=k.zip>",
+      std::string(3, '<') + "a href=" + std::string(200, 'x') + ">",
+      "",
+      "   \r\n  ",
+  };
+  for (const std::string& page : pages) {
+    const std::string whole = Normalised(page);
+    const auto links = UrlFunctions::FindLinkTags(whole);
+    const auto images = UrlFunctions::FindImageTags(whole);
+    for (std::size_t piece = 1; piece <= page.size() + 1; ++piece) {
+      EXPECT_EQ(Streamed(UrlFunctions::TagStream::Kind::Links, page, piece), links) << page << " in pieces of " << piece;
+      EXPECT_EQ(Streamed(UrlFunctions::TagStream::Kind::Images, page, piece), images) << page << " in pieces of " << piece;
+    }
+  }
+}
+
+// A large real-looking page gives the same links streamed as whole.
+TEST(TagStream, ALargePageStreamsLikeTheWhole) {
+  std::string page;
+  for (int i = 0; i < 3000; ++i)
+    page += "<p>Row " + std::to_string(i) + "</p>\r\n  <a  href=\"file" + std::to_string(i) +
+            ".zip\" class=\"x\">f</a><img src='p" + std::to_string(i) + ".gif'>\n";
+  const auto whole = UrlFunctions::FindLinkTags(Normalised(page));
+  ASSERT_EQ(whole.size(), 3000u);
+  for (std::size_t piece : {std::size_t{7}, std::size_t{16384}, std::size_t{65536}})
+    EXPECT_EQ(Streamed(UrlFunctions::TagStream::Kind::Links, page, piece), whole) << piece;
+}
+
+// A tag longer than the bound is dropped, and the scan goes on after it.
+TEST(TagStream, ATagLongerThanTheBoundIsDropped) {
+  const std::string page = "<a href=" + std::string(100, 'x') + "><a href=short.zip>";
+  for (std::size_t piece : {std::size_t{1}, std::size_t{10}, std::size_t{1000}}) {
+    const auto tags = Streamed(UrlFunctions::TagStream::Kind::Links, page, piece, 32);
+    if (piece < page.size()) {
+      EXPECT_EQ(tags, (std::vector<std::string>{"<a href=short.zip>"})) << piece;
+    }
+  }
+  EXPECT_EQ(Streamed(UrlFunctions::TagStream::Kind::Links, page, 1).size(), 2u) << "with the usual bound both are found";
+}
