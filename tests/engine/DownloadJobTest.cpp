@@ -258,6 +258,22 @@ TEST_F(DownloadJobTest, AnAtSignInThePathIsNoUserInformation) {
   EXPECT_EQ(line.find("auth=Basic"), std::string::npos) << "no Authorization header: " << line;
 }
 
+// Stop during the scan of a slow page ends it at once, not when the page has come.
+TEST_F(DownloadJobTest, StopEndsTheScanOfASlowPage) {
+  std::string page = "<html>";
+  while (page.size() < 400 * 1024) page += "<a href=\"x.zip\">x</a> filler filler filler\n";
+  TestServers::WriteFile(web->DocumentRoot() + "/files/slowpage.html", page);
+  window.AddRows({url("/slow/slowpage.html")});
+  const auto started = std::chrono::steady_clock::now();
+  window.OnPump = [&] {
+    if (std::chrono::steady_clock::now() - started > std::chrono::milliseconds(300)) window.Run.StopRequested = true;
+  };
+  window.RunLinks();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300 + 250 + 200))
+      << "the page takes ten seconds to come";
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Stopped");
+}
+
 // A log under 55 bytes goes at its end; one of 55 bytes stays.
 TEST(ActivityLog, TheSmallestLogKeptIs55Bytes) {
   TestServers::TempDir folder;
