@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/TagStream.h"
+
 struct HttpResponse;
 
 class BodySink {
@@ -27,6 +29,24 @@ class StringSink : public BodySink {
 
  private:
   std::string& Text;
+};
+
+// Hands a page's body to a tag scan as it arrives, so that the page is
+// never held whole.
+class TagStreamSink : public BodySink {
+ public:
+  explicit TagStreamSink(UrlFunctions::TagStream& stream) : Stream(stream) {}
+  bool Write(const char* data, std::size_t size) override {
+    Stream.Feed(std::string_view(data, size));
+    return true;
+  }
+  bool Finish() override {
+    Stream.Finish();
+    return true;
+  }
+
+ private:
+  UrlFunctions::TagStream& Stream;
 };
 
 // Writes into an open file descriptor, through a buffer of a fixed size so

@@ -23,23 +23,6 @@ namespace {
 constexpr std::int64_t kLargestExpansion = static_cast<std::int64_t>(SectionFunctions::kExpansionCeiling);
 constexpr std::int64_t kLargestExpansionBytes = std::int64_t{256} << 20;
 
-// Hands a page's body to the tag scan as it arrives.
-class TagStreamSink final : public BodySink {
- public:
-  explicit TagStreamSink(UrlFunctions::TagStream& stream) : Stream(stream) {}
-  bool Write(const char* data, std::size_t size) override {
-    Stream.Feed(std::string_view(data, size));
-    return true;
-  }
-  bool Finish() override {
-    Stream.Finish();
-    return true;
-  }
-
- private:
-  UrlFunctions::TagStream& Stream;
-};
-
 // What the response of a failed page request says: its status, or the transfer's reason.
 std::string PageFailure(const HttpResponse& response) {
   if (response.statusCode >= 0) return "HTTP status " + std::to_string(response.statusCode);

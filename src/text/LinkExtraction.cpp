@@ -12,22 +12,18 @@ std::string FilterExtension(const std::string& link) {
   return bare.substr(dot);
 }
 
-std::vector<std::string> ListedLinks(const std::string& page, const std::string& pageUrl, const Options& options) {
-  std::vector<std::string> links;
-  for (const std::string& tag : UrlFunctions::FindLinkTags(page)) {
-    const std::string value = UrlFunctions::ExtractHrefValue(tag);
-    if (TextBasics::StartsWithNoCase(value, "javascript:")) continue;
-    std::string link = UrlFunctions::ResolveRelativeUrl(value, pageUrl);
-    if (!options.allFiles) {
-      const std::string extension = FilterExtension(link);
-      if (extension.empty() || TextBasics::FindNoCase(options.types, extension) == std::string::npos) continue;
-    }
-    if (options.stripParameters) {
-      if (const std::size_t question = link.find('?'); question != std::string::npos) link.resize(question);
-    }
-    links.push_back(std::move(link));
+std::optional<std::string> ListedLink(const std::string& tag, const std::string& pageUrl, const Options& options) {
+  const std::string value = UrlFunctions::ExtractHrefValue(tag);
+  if (TextBasics::StartsWithNoCase(value, "javascript:")) return std::nullopt;
+  std::string link = UrlFunctions::ResolveRelativeUrl(value, pageUrl);
+  if (!options.allFiles) {
+    const std::string extension = FilterExtension(link);
+    if (extension.empty() || TextBasics::FindNoCase(options.types, extension) == std::string::npos) return std::nullopt;
   }
-  return links;
+  if (options.stripParameters) {
+    if (const std::size_t question = link.find('?'); question != std::string::npos) link.resize(question);
+  }
+  return link;
 }
 
 }  // namespace LinkExtraction

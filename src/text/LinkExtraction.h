@@ -1,11 +1,10 @@
-// The links the link extraction tool lists for one page: the anchor tags'
-// addresses, javascript links dropped, resolved against the page, filtered
-// by a file-type text and optionally cut at their parameters. Repeated
-// links are all listed, in page order.
+// The links the link extraction tool lists for a page, one anchor tag at a
+// time: the tag's address, javascript links dropped, resolved against the
+// page, filtered by a file-type text and optionally cut at its parameters.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace LinkExtraction {
 
@@ -17,8 +16,8 @@ struct Options {
   bool stripParameters = false;
 };
 
-// `page` is the page's text with its line breaks removed and spaces collapsed.
-std::vector<std::string> ListedLinks(const std::string& page, const std::string& pageUrl, const Options& options);
+// The link one anchor tag gives, or nothing when the tag's link is not listed.
+std::optional<std::string> ListedLink(const std::string& tag, const std::string& pageUrl, const Options& options);
 
 // The extension the filter reads: from the last "." of the link without its
 // parameters, unless a ":" or a backslash follows that "."; empty otherwise.

@@ -22,7 +22,7 @@
 #include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 #include "text/LinkExtraction.h"
-#include "text/StringFunctions.h"
+#include "text/TagStream.h"
 #include "text/TextBasics.h"
 
 using Widgets::Label;
@@ -212,20 +212,23 @@ void ExtractLinksDialog::Extract() {
                                            FromStd(contentType));
     return;
   }
-  std::string text;
-  if (!client->GetText(page, text)) {
-    connectionError("(See Help for response-code explanations.");  // the missing parenthesis is the program's text
-    return;
-  }
-  text = StringFunctions::CollapseSpaces(StringFunctions::RemoveLineBreaks(text));
-  statusPanels[0]->setText(QStringLiteral("Parsing html...."));
-  QApplication::processEvents();
-
+  // The page is scanned as it arrives, so that no page takes memory in
+  // proportion to its size; the links are listed once it has come whole.
   LinkExtraction::Options options;
   options.allFiles = allFilesBox->isChecked();
   options.types = ToStd(typesEdit->text());
   options.stripParameters = stripParametersBox->isChecked();
-  const std::vector<std::string> links = LinkExtraction::ListedLinks(text, page, options);
+  std::vector<std::string> links;
+  UrlFunctions::TagStream tags(UrlFunctions::TagStream::Kind::Links, [&](std::string&& tag) {
+    if (auto link = LinkExtraction::ListedLink(tag, page, options)) links.push_back(std::move(*link));
+  });
+  TagStreamSink scan(tags);
+  if (!client->Get(page, scan)) {
+    connectionError("(See Help for response-code explanations.");  // the missing parenthesis is the program's text
+    return;
+  }
+  statusPanels[0]->setText(QStringLiteral("Parsing html...."));
+  QApplication::processEvents();
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(links.size()));
   for (std::size_t i = 0; i < links.size(); ++i)
