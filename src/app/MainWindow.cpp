@@ -25,7 +25,7 @@
 #include "app/AppSettingsTab.h"
 #include "app/ConfigurationCommands.h"
 #include "app/ConnectionTab.h"
-#include "app/HeaderInspectorTab.h"
+#include "app/ResponseHeadersTab.h"
 #include "app/Icons.h"
 #include "app/MainTab.h"
 #include "app/MessageBoxes.h"
@@ -211,13 +211,13 @@ void MainWindow::BuildPages() {
   mainTab = new MainTab;
   appSettingsTab = new AppSettingsTab;
   connectionTab = new ConnectionTab(client->Settings());
-  headerInspectorTab = new HeaderInspectorTab;
+  responseHeadersTab = new ResponseHeadersTab;
   miscTab = new MiscTab;
   using Icons::Tab;
   pages->addTab(mainTab, Icons::TabIcon(Tab::Main), QStringLiteral("  Main   "));
   pages->addTab(appSettingsTab, Icons::TabIcon(Tab::AppSettings), QStringLiteral("App Settings  "));
   pages->addTab(connectionTab, Icons::TabIcon(Tab::Connection), QStringLiteral("Connection Settings"));
-  pages->addTab(headerInspectorTab, Icons::TabIcon(Tab::HeaderInspector), QStringLiteral("HTTP Header Inspector"));
+  pages->addTab(responseHeadersTab, Icons::TabIcon(Tab::HeaderInspector), QStringLiteral("HTTP Header Inspector"));
   pages->addTab(miscTab, Icons::TabIcon(Tab::Misc), QStringLiteral("Misc"));
   pages->setCurrentIndex(0);
   setCentralWidget(pages);
@@ -282,7 +282,7 @@ void MainWindow::ConnectCommands() {
     AppendToMainList(urls);
     ShowMainTab();
   });
-  connect(headerInspectorTab, &HeaderInspectorTab::inspectRequested, this, &MainWindow::InspectHeaders);
+  connect(responseHeadersTab, &ResponseHeadersTab::inspectRequested, this, &MainWindow::InspectHeaders);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -342,7 +342,7 @@ void MainWindow::SetBusy(bool isBusy) {
   mainTab->SetBusy(isBusy);
   appSettingsTab->SetBusy(isBusy);
   connectionTab->SetBusy(isBusy);
-  headerInspectorTab->SetBusy(isBusy);
+  responseHeadersTab->SetBusy(isBusy);
   miscTab->SetBusy(isBusy);
   if (!isBusy) {
     if (client->Connected()) client->Disconnect();
@@ -517,7 +517,7 @@ void MainWindow::InspectHeaders(const std::string& url) {
   context.now = std::time(nullptr);
   context.dateSeparator = LocaleSeparator(QLocale().dateFormat(QLocale::ShortFormat), '/');
   context.timeSeparator = LocaleSeparator(QLocale().timeFormat(QLocale::LongFormat), ':');
-  headerInspectorTab->Show(ReportHeaders(client->Response(), context, headerInspectorTab->ShownVersion()));
+  responseHeadersTab->Show(ReportHeaders(client->Response(), context, responseHeadersTab->ShownVersion()));
   if (client->Connected()) client->Disconnect();
 }
 

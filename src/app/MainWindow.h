@@ -15,7 +15,7 @@
 class AppSettingsTab;
 class ConfigurationCommands;
 class ConnectionTab;
-class HeaderInspectorTab;
+class ResponseHeadersTab;
 class MainTab;
 class MiscTab;
 class PasswordCommands;
@@ -141,7 +141,7 @@ class MainWindow final : public QMainWindow {
   MainTab* mainTab = nullptr;
   AppSettingsTab* appSettingsTab = nullptr;
   ConnectionTab* connectionTab = nullptr;
-  HeaderInspectorTab* headerInspectorTab = nullptr;
+  ResponseHeadersTab* responseHeadersTab = nullptr;
   MiscTab* miscTab = nullptr;
   QLabel* statusPanels[2] = {};
   // Ctrl+S stops a run; while none runs the key belongs to "Save As...".

@@ -11,11 +11,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class HeaderInspectorTab final : public QWidget {
+class ResponseHeadersTab final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HeaderInspectorTab(QWidget* parent = nullptr);
+  explicit ResponseHeadersTab(QWidget* parent = nullptr);
 
   void SetBusy(bool busy) { setEnabled(!busy); }
 

@@ -1,4 +1,4 @@
-#include "app/HeaderInspectorTab.h"
+#include "app/ResponseHeadersTab.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ QLineEdit* ResultBox(QWidget* parent, const char* name) {
 
 }  // namespace
 
-HeaderInspectorTab::HeaderInspectorTab(QWidget* parent) : QWidget(parent) {
+ResponseHeadersTab::ResponseHeadersTab(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TabSheet4"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 4);
@@ -128,12 +128,12 @@ HeaderInspectorTab::HeaderInspectorTab(QWidget* parent) : QWidget(parent) {
   bottom->setColumnStretch(2, 2);
   layout->addLayout(bottom, 1);
 
-  connect(goButton, &QPushButton::clicked, this, &HeaderInspectorTab::Go);
-  connect(urlEdit, &QLineEdit::returnPressed, this, &HeaderInspectorTab::Go);
-  connect(clearButton, &QPushButton::clicked, this, &HeaderInspectorTab::Clear);
+  connect(goButton, &QPushButton::clicked, this, &ResponseHeadersTab::Go);
+  connect(urlEdit, &QLineEdit::returnPressed, this, &ResponseHeadersTab::Go);
+  connect(clearButton, &QPushButton::clicked, this, &ResponseHeadersTab::Clear);
 }
 
-QList<QLineEdit*> HeaderInspectorTab::ResultBoxes() const {
+QList<QLineEdit*> ResponseHeadersTab::ResultBoxes() const {
   return {keepAliveBox,       codeBox,           hasContentLengthBox, contentLengthBox,  responseVersionBox,
           locationBox,        proxyConnectionBox, serverSoftwareBox,  cacheControlBox,   connectionBox,
           rangeStartBox,      rangeEndBox,       contentTypeBox,      contentVersionBox, contentEncodingBox,
@@ -141,7 +141,7 @@ QList<QLineEdit*> HeaderInspectorTab::ResultBoxes() const {
           expiresReadableBox, lastModifiedBox,   lastModifiedReadableBox};
 }
 
-void HeaderInspectorTab::Go() {
+void ResponseHeadersTab::Go() {
   // Spaces and control characters go from both ends, in the box too.
   const QString url = FromStd(TextBasics::Trim(ToStd(urlEdit->text())));
   urlEdit->setText(url);
@@ -160,7 +160,7 @@ void HeaderInspectorTab::Go() {
   emit inspectRequested(ToStd(url));
 }
 
-void HeaderInspectorTab::Show(const HeaderReport& report) {
+void ResponseHeadersTab::Show(const HeaderReport& report) {
   const std::string* fields[] = {&report.keepAlive,       &report.code,           &report.hasContentLength,
                                  &report.contentLength,   &report.responseVersion, &report.location,
                                  &report.proxyConnection, &report.serverSoftware, &report.cacheControl,
@@ -180,7 +180,7 @@ void HeaderInspectorTab::Show(const HeaderReport& report) {
   statusLineMemo->setPlainText(FromStd(report.statusLine));
 }
 
-void HeaderInspectorTab::Clear() {
+void ResponseHeadersTab::Clear() {
   for (QLineEdit* box : ResultBoxes()) box->clear();
   rawHeadersMemo->clear();
   statusLineMemo->clear();
