@@ -68,9 +68,12 @@ class TargetWriter::ResumableSink : public BodySink {
   explicit ResumableSink(TargetWriter& owner) : Owner(owner), File(owner.fd) {}
 
   bool Begin(const HttpResponse& response) override {
-    if (!Owner.resuming) return true;
-    const bool continues = response.statusCode == 206 && RangeStart(response.Header("Content-Range")) == Owner.resumeFrom;
-    const off_t from = continues ? static_cast<off_t>(Owner.resumeFrom) : 0;
+    // A part of a resource is only ever written where it belongs: a 206
+    // nobody asked for, or one that starts elsewhere, ends the transfer.
+    const bool partial = response.statusCode == 206;
+    if (!Owner.resuming) return !partial;
+    if (partial && RangeStart(response.Header("Content-Range")) != Owner.resumeFrom) return false;
+    const off_t from = partial ? static_cast<off_t>(Owner.resumeFrom) : 0;
     return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
   }
   bool Write(const char* data, std::size_t size) override {

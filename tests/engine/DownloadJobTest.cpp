@@ -3,6 +3,8 @@
 // the download directory.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -272,6 +274,26 @@ TEST_F(DownloadJobTest, StopEndsTheScanOfASlowPage) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300 + 250 + 200))
       << "the page takes ten seconds to come";
   EXPECT_EQ(window.Labels[RunLabel::Status], "Stopped");
+}
+
+// A part of a resource is written only where it belongs: a 206 nobody asked
+// for, or one that starts elsewhere than the partial file ends, is refused.
+TEST_F(DownloadJobTest, APartThatDoesNotFitIsNeverWritten) {
+  window.AddRows({url("/wrong-part")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_FALSE(fs::exists(hostDir() / "wrong-part.txt"));
+
+  const std::string partial = (hostDir() / "wrong-part.txt.part").string();
+  TestServers::WriteFile(partial, "abcde");
+  ASSERT_EQ(::setxattr(partial.c_str(), "user.quarrow.validator", "\"v1\"", 4, 0), 0);
+  FakeWindow resuming;
+  resuming.Settings = window.Settings;
+  resuming.AddRows({url("/wrong-part")});
+  resuming.RunListed();
+  EXPECT_EQ(Read(partial), "abcde") << "the partial file is left as it was";
+  EXPECT_FALSE(fs::exists(hostDir() / "wrong-part.txt"));
 }
 
 // A log under 55 bytes goes at its end; one of 55 bytes stays.

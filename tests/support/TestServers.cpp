@@ -238,6 +238,7 @@ Nginx::Nginx() {
         // A content type that would clear a terminal's screen if printed raw.
         "    location = /escape { default_type \"text/x\x1b[2J\"; return 200 \"x\\n\"; }\n"
         "    location = /status/404 { return 404; }\n"
+        "    location = /wrong-part { add_header Content-Range \"bytes 10-19/100\"; return 206 \"0123456789\"; }\n"
         "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
         "return 200 \"part\\n\"; }\n"
         "    location = /status/500 { return 500; }\n"
