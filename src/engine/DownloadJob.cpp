@@ -192,12 +192,19 @@ void DownloadJob::DownloadQueued(Variant variant) {
         result.reason = "the file could not take its name";
       }
     } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
-      result.outcome = FileOutcome::Partial;
-      result.path = TargetWriter::PartialName(path);
-      const std::int64_t kept = writer.KeepPartial(response);
-      PartialsKept.insert(path);
-      Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(kept) + " bytes");
       if (result.reason.empty()) result.reason = "the transfer was cut off";
+      if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
+        result.outcome = FileOutcome::Partial;
+        result.path = TargetWriter::PartialName(path);
+        PartialsKept.insert(path);
+        Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+      } else {
+        result.reason += "; what arrived could not be kept under a longer name";
+      }
+    } else if (writer.Resuming() && response.statusCode == 416) {
+      // The server will not continue this partial file: it goes, and the next run starts afresh.
+      writer.DropPartial();
+      result.reason = "HTTP status 416: the partial file could not be continued and was removed";
     } else {
       writer.Discard();
       if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
@@ -403,7 +410,11 @@ void DownloadJob::ScanPages(bool images) {
                                    links.push_back(std::move(resolved));
                                  });
     TagStreamSink scan(tags);
-    if (!Client.Get(page, scan)) {
+    State.ScanningPage = true;
+    const bool pageRead = Client.Get(page, scan);
+    State.ScanningPage = false;
+    State.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped
+    if (!pageRead) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();

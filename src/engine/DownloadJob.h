@@ -22,11 +22,14 @@ struct RunState {
   bool StopRequested = false;
   bool SkipRequested = false;
   bool Running = false;                    // a run owns the main list's rows
+  bool ScanningPage = false;               // Skip does not cut a page being scanned
 
   // Stop ends any request at once; Skip ends the file whose body is
   // flowing, and a Skip chosen before the body starts has no effect.
   void BodyStarted() { SkipRequested = false; }
-  bool WantsAbort(bool bodyFlowing) const { return StopRequested || (bodyFlowing && SkipRequested); }
+  bool WantsAbort(bool bodyFlowing) const {
+    return StopRequested || (bodyFlowing && SkipRequested && !ScanningPage);
+  }
 };
 
 class DownloadJob {

@@ -68,6 +68,7 @@ class TargetWriter::ResumableSink : public BodySink {
   explicit ResumableSink(TargetWriter& owner) : Owner(owner), File(owner.fd) {}
 
   bool Begin(const HttpResponse& response) override {
+    Begun = true;
     // A part of a resource is only ever written where it belongs: a 206
     // nobody asked for, or one that starts elsewhere, ends the transfer.
     const bool partial = response.statusCode == 206;
@@ -82,11 +83,13 @@ class TargetWriter::ResumableSink : public BodySink {
   }
   bool Finish() override { return File.Finish(); }
   std::int64_t BytesWritten() const { return Written; }
+  bool BodyBegun() const { return Begun; }
 
  private:
   TargetWriter& Owner;
   FileSink File;
   std::int64_t Written = 0;
+  bool Begun = false;
 };
 
 bool TargetWriter::Open(const std::string& target, bool targetExists, bool partialPossible, std::string& error) {
@@ -96,17 +99,18 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
     error = "the local name is too long";
     return false;
   }
-  // One look at the attribute tells whether a partial file of ours is there.
+  // One look at the attribute tells whether a partial file of ours is there,
+  // and whether it can be continued (one kept without a validator cannot).
   const std::string partial = PartialName(target);
-  const std::string stored = partialPossible ? StoredValidator(partial) : std::string();
-  ourPartialExists = !stored.empty();
-  if (!targetExists && ourPartialExists) {
+  const std::optional<std::string> stored = partialPossible ? StoredValidator(partial) : std::nullopt;
+  ourPartialExists = stored.has_value();
+  if (!targetExists && stored && !stored->empty()) {
     fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_END) >= 0) {
       resuming = true;
       writingPath = partial;
-      validator = stored;
+      validator = *stored;
       resumeFrom = static_cast<std::int64_t>(info.st_size);
     } else if (fd >= 0) {
       ::close(fd);
@@ -146,6 +150,12 @@ std::int64_t TargetWriter::BytesWritten() const { return sink ? sink->BytesWritt
 
 bool TargetWriter::Complete() {
   finished = true;
+  // A resumed file whose new answer had no body at all: the resource is now empty.
+  if (resuming && !sink->BodyBegun() && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
   ::close(fd);
   fd = -1;
   if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) {
@@ -157,22 +167,26 @@ bool TargetWriter::Complete() {
   return true;
 }
 
-std::int64_t TargetWriter::KeepPartial(const HttpResponse& response) {
+std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& response) {
   finished = true;
   const std::string partial = PartialName(targetPath);
+  // The attribute marks the file as ours even without a validator (then empty).
   const std::string kept = ValidatorOf(response);
-  if (kept.empty())
-    ::fremovexattr(fd, kValidatorAttribute);
-  else
-    ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
+  ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
   const std::int64_t size = SizeOf(fd);
   ::close(fd);
   fd = -1;
   if (!resuming && ::rename(writingPath.c_str(), partial.c_str()) != 0) {
-    ::unlink(writingPath.c_str());
-    return 0;
+    ::unlink(writingPath.c_str());  // no room for the longer name: nothing can be kept
+    RemoveCreatedFolders();
+    return std::nullopt;
   }
   return size;
+}
+
+void TargetWriter::DropPartial() {
+  Discard();
+  if (resuming) ::unlink(PartialName(targetPath).c_str());
 }
 
 void TargetWriter::Discard() {
@@ -180,16 +194,21 @@ void TargetWriter::Discard() {
   if (fd >= 0) ::close(fd);
   fd = -1;
   if (!resuming && !writingPath.empty()) ::unlink(writingPath.c_str());
+  RemoveCreatedFolders();
+}
+
+void TargetWriter::RemoveCreatedFolders() {
   // Deepest first; a folder that something else now uses stays.
   for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
     if (::rmdir(folder->c_str()) != 0) break;
   createdFolders.clear();
 }
 
-std::string TargetWriter::StoredValidator(const std::string& partialFile) {
+std::optional<std::string> TargetWriter::StoredValidator(const std::string& partialFile) {
   char value[kLongestValidator];
   const ssize_t length = ::getxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
-  return length > 0 ? std::string(value, static_cast<std::size_t>(length)) : std::string();
+  if (length < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(length));
 }
 
 std::string TargetWriter::ValidatorOf(const HttpResponse& response) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,20 +45,27 @@ class TargetWriter {
   // cannot (a folder of that name, no permission).
   bool Complete();
   // The transfer was cut after data arrived: keep it as "<target>.part" with
-  // the validator of `response`. Returns the size the partial file holds.
-  std::int64_t KeepPartial(const HttpResponse& response);
+  // the validator of `response`. The size the partial file holds; nothing
+  // when it could not be kept (a name with no room for ".part").
+  std::optional<std::int64_t> KeepPartial(const HttpResponse& response);
   // Nothing usable arrived: the temporary file and the folders made for it
   // go; a partial file being resumed stays as it was.
   void Discard();
+  // The partial file being resumed cannot be continued (the server refused
+  // its range): it goes, so that the next run starts afresh.
+  void DropPartial();
+  bool Resuming() const { return resuming; }
 
   static std::string PartialName(const std::string& target) { return target + ".part"; }
-  // The validator stored with a partial file; empty when it has none.
-  static std::string StoredValidator(const std::string& partialFile);
+  // The validator stored with a partial file of ours (empty when the server
+  // offered none); nothing when the file is not ours or absent.
+  static std::optional<std::string> StoredValidator(const std::string& partialFile);
   // The validator a response offers: a strong entity tag, else Last-Modified.
   static std::string ValidatorOf(const HttpResponse& response);
 
  private:
   class ResumableSink;
+  void RemoveCreatedFolders();
 
   std::string targetPath;
   std::string writingPath;  // the temporary file, or the partial file when resuming

@@ -296,6 +296,86 @@ TEST_F(DownloadJobTest, APartThatDoesNotFitIsNeverWritten) {
   EXPECT_FALSE(fs::exists(hostDir() / "wrong-part.txt"));
 }
 
+// Partial files that cannot be continued never linger or mislead: one kept
+// without a validator is replaced by the next whole download; one the server
+// refuses to continue (416) is removed; a changed resource that is now empty
+// leaves an empty file, not the old bytes.
+TEST_F(DownloadJobTest, PartialFilesThatCannotBeContinued) {
+  const auto partialOf = [&](const std::string& name, const std::string& content, const std::string& validator) {
+    const std::string partial = (hostDir() / "files" / (name + ".part")).string();
+    TestServers::WriteFile(partial, content);
+    EXPECT_EQ(::setxattr(partial.c_str(), "user.quarrow.validator", validator.data(), validator.size(), 0), 0);
+    return partial;
+  };
+  const auto run = [&](const std::string& path) {
+    FakeWindow once;
+    once.Settings = window.Settings;
+    once.AddRows({url(path)});
+    once.RunListed();
+    return once.Results.empty() ? FileResult{} : once.Results[0];
+  };
+  // No validator: not continued, and gone once the file has arrived whole.
+  const std::string unmarked = partialOf("a.txt", "hel", "");
+  EXPECT_EQ(run("/files/a.txt").outcome, FileOutcome::Arrived);
+  EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
+  EXPECT_FALSE(fs::exists(unmarked));
+
+  // Already whole (the server answers 416 to its range): removed.
+  const std::string source = web->DocumentRoot() + "/files/whole.txt";
+  TestServers::WriteFile(source, "12345");
+  std::string etag;
+  {
+    FakeWindow probe;
+    probe.Client.Head(url("/files/whole.txt"));
+    etag = probe.Client.Response().Header("ETag");
+  }
+  const std::string full = partialOf("whole.txt", "12345", etag);
+  const FileResult refused = run("/files/whole.txt");
+  EXPECT_EQ(refused.status, 416);
+  EXPECT_NE(refused.reason.find("removed"), std::string::npos) << refused.reason;
+  EXPECT_FALSE(fs::exists(full));
+  EXPECT_EQ(run("/files/whole.txt").outcome, FileOutcome::Arrived) << "the next run starts afresh";
+
+  // The resource changed and is now empty: an empty file, not the old bytes.
+  TestServers::WriteFile(web->DocumentRoot() + "/files/emptied.txt", "");
+  partialOf("emptied.txt", "old bytes", "\"stale\"");
+  EXPECT_EQ(run("/files/emptied.txt").outcome, FileOutcome::Arrived);
+  EXPECT_EQ(Read(hostDir() / "files/emptied.txt"), "");
+}
+
+// A name with no room left for ".part": what arrived cannot be kept, and
+// the run says so instead of claiming a partial file.
+TEST_F(DownloadJobTest, APartialFileThatCannotBeNamedIsAFailure) {
+  const std::string name = std::string(248, 'n') + ".bin";  // 252 bytes; with ".part" 257
+  TestServers::WriteFile(web->DocumentRoot() + "/files/" + name, std::string(400 * 1024, 'z'));
+  window.AddRows({url("/slow/" + name)});
+  window.OnProgress = [&](std::int64_t bytes) {
+    if (bytes > 20 * 1024) window.Run.StopRequested = true;
+  };
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_NE(window.Results[0].reason.find("could not be kept"), std::string::npos)
+      << window.Results[0].reason << " status " << window.Results[0].status;
+  EXPECT_TRUE(window.LinesStartingWith("Partial file kept").empty());
+  EXPECT_FALSE(fs::exists(hostDir() / "slow")) << "nothing left behind";
+}
+
+// Skip is for files: pressed while a page is read, it does not cut the page.
+TEST_F(DownloadJobTest, SkipDoesNotCutAPageScan) {
+  std::string page = "<html>";
+  for (int i = 0; page.size() < 120 * 1024; ++i) page += "<a href=\"f" + std::to_string(i) + ".zip\">x</a> filler\n";
+  page += "<a href=\"last.tar\">the last link</a></html>";
+  TestServers::WriteFile(web->DocumentRoot() + "/files/skippage.html", page);
+  window.Settings.fileTypes = {".tar"};
+  window.AddRows({url("/slow/skippage.html")});
+  window.OnProgress = [&](std::int64_t bytes) {
+    if (bytes > 10 * 1024) window.Run.SkipRequested = true;
+  };
+  window.RunLinks();
+  EXPECT_EQ(window.Rows[0].items, "1") << "the page's last link was found: the whole page was read";
+}
+
 // A log under 55 bytes goes at its end; one of 55 bytes stays.
 TEST(ActivityLog, TheSmallestLogKeptIs55Bytes) {
   TestServers::TempDir folder;
