@@ -205,6 +205,8 @@ QWidget* AppSettingsTab::BuildHandlerPanel() {
   grid->addWidget(unregisterButton, 0, 2);
   grid->addWidget(explanation, 1, 1, 1, 3);
   grid->setColumnStretch(3, 1);
+  connect(registerButton, &QPushButton::clicked, this, &AppSettingsTab::registerHandlerRequested);
+  connect(unregisterButton, &QPushButton::clicked, this, &AppSettingsTab::unregisterHandlerRequested);
   return panel;
 }
 

@@ -51,6 +51,8 @@ class AppSettingsTab final : public QWidget {
  signals:
   void setInitialPasswordRequested();
   void changePasswordRequested();
+  void registerHandlerRequested();
+  void unregisterHandlerRequested();
 
  private:
   QWidget* BuildFileTypesGroup();

@@ -34,6 +34,7 @@
 #include "app/RunView.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
+#include "desktop/LinkHandler.h"
 #include "engine/HeaderReport.h"
 #include "text/UrlFunctions.h"
 #include "tools/UrlListReading.h"
@@ -283,6 +284,8 @@ void MainWindow::ConnectCommands() {
     ShowMainTab();
   });
   connect(responseHeadersTab, &ResponseHeadersTab::inspectRequested, this, &MainWindow::InspectHeaders);
+  on(appSettingsTab, &AppSettingsTab::registerHandlerRequested, &MainWindow::RegisterLinkHandler);
+  on(appSettingsTab, &AppSettingsTab::unregisterHandlerRequested, &MainWindow::UnregisterLinkHandler);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -519,6 +522,34 @@ void MainWindow::InspectHeaders(const std::string& url) {
   context.timeSeparator = LocaleSeparator(QLocale().timeFormat(QLocale::LongFormat), ':');
   responseHeadersTab->Show(ReportHeaders(client->Response(), context, responseHeadersTab->ShownVersion()));
   if (client->Connected()) client->Disconnect();
+}
+
+// ---- The quarw:// link handler ----
+
+void MainWindow::HandleCommandLine(const QStringList& arguments) {
+  const QString url = LinkHandler::UrlFromCommandLine(arguments);
+  if (!url.isEmpty()) mainTab->Rows().Append(url);
+}
+
+void MainWindow::RegisterLinkHandler() {
+  QString error;
+  if (!LinkHandler::Register(QCoreApplication::applicationFilePath(), error)) {
+    MessageBoxes::Show(this, QApplication::applicationName(),
+                       QStringLiteral("The quarw:// handler could not be registered: ") + error,
+                       MessageBoxes::Icon::Error, MessageBoxes::Ok);
+    return;
+  }
+  MessageBoxes::Show(this, QStringLiteral("quarw:// Registered"),
+                     QStringLiteral("Link type registered. When you click\ron a quarw:// link in your browser, "
+                                    "Quarrow\rwill startup and handle it as a HTTP link."),
+                     MessageBoxes::Icon::Information, MessageBoxes::Ok);
+}
+
+void MainWindow::UnregisterLinkHandler() {
+  LinkHandler::Unregister();
+  MessageBoxes::Show(this, QStringLiteral("quarw:// Unregistered"),
+                     QStringLiteral("Link type unregistered. Quarrow will\rno longer handle quarw:// links."),
+                     MessageBoxes::Icon::Information, MessageBoxes::Ok);
 }
 
 // ---- The activity log ----

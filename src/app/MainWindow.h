@@ -70,6 +70,9 @@ class MainWindow final : public QMainWindow {
   void SetStopAndSkipEnabled(bool enabled);
   void SetSkipEnabled(bool enabled);
 
+  // A "quarw://" link given as the first argument becomes a row of the main list.
+  void HandleCommandLine(const QStringList& arguments);
+
   // The session's activity log.
   const std::string& LogFileName() const { return logFileName; }
   void AddLogLine(const std::string& text);
@@ -113,6 +116,8 @@ class MainWindow final : public QMainWindow {
   void VerifyLinks();
   void ShowVerifyListDialog();
   void InspectHeaders(const std::string& url);
+  void RegisterLinkHandler();
+  void UnregisterLinkHandler();
 
   void RunJob(void (DownloadJob::*mode)());
   void CloseIfAsked();

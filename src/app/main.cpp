@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ConfigureApplication(app);
   QuarrowWindows windows;
+  windows.Main().HandleCommandLine(app.arguments());
   InstallSessionEndHandlers(windows.Main());
   windows.Main().show();
   return app.exec();

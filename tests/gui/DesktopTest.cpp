@@ -1,0 +1,77 @@
+// Desktop integration: the quarw:// handler's registration and the command line.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "GuiTestSupport.h"
+#include "desktop/LinkHandler.h"
+
+namespace {
+
+class DesktopTest : public GuiTest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  }
+  void TearDown() override { qputenv("XDG_DATA_HOME", saved); }
+
+  QTemporaryDir data;
+  QByteArray saved;
+};
+
+TEST_F(DesktopTest, RegisteringWritesADesktopEntryAndUnregisteringRemovesIt) {
+  start();
+  GuiTest::ScriptedBoxes boxes;
+  control<QPushButton>("BitBtn2")->click();
+  const QString file = data.path() + "/applications/quarrow-quarw.desktop";
+  ASSERT_EQ(LinkHandler::DesktopFile(), file);
+  const QByteArray entry = GuiTest::ReadAll(file);
+  EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/quarw;\n")) << entry.toStdString();
+  EXPECT_TRUE(entry.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" %u\n"))
+      << entry.toStdString();
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].caption, "quarw:// Registered");
+  EXPECT_EQ(boxes.Asked()[0].text,
+            "Link type registered. When you click\ron a quarw:// link in your browser, Quarrow\rwill startup and handle "
+            "it as a HTTP link.");
+
+  for (int time = 0; time < 2; ++time) control<QPushButton>("Button4")->click();
+  EXPECT_FALSE(QFile::exists(file));
+  ASSERT_EQ(boxes.Asked().size(), 3u) << "the message comes every time";
+  EXPECT_EQ(boxes.Asked()[2].caption, "quarw:// Unregistered");
+  EXPECT_EQ(boxes.Asked()[2].text, "Link type unregistered. Quarrow will\rno longer handle quarw:// links.");
+}
+
+// A program path with blanks, quotes, a dollar sign, a backslash or a
+// percent sign is quoted for the desktop, never left for a shell to read.
+TEST(LinkHandler, TheProgramPathIsQuotedForTheDesktop) {
+  EXPECT_TRUE(LinkHandler::DesktopEntry("/opt/my apps/quarrow").contains("Exec=\"/opt/my apps/quarrow\" %u\n"));
+  EXPECT_TRUE(LinkHandler::DesktopEntry("/opt/a\"b$c`d\\e%f/quarrow")
+                  .contains("Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e%%f/quarrow\" %u\n"))
+      << LinkHandler::DesktopEntry("/opt/a\"b$c`d\\e%f/quarrow").toStdString();
+}
+
+TEST(LinkHandler, TheCommandLineAddsAQuarwLinkOnly) {
+  const std::vector<std::pair<QStringList, QString>> cases = {
+      {{"quarrow", "quarw://host/a.zip"}, "http://host/a.zip"},
+      {{"quarrow", "QUARW://Host/A.zip"}, "http://Host/A.zip"},
+      {{"quarrow", "quarw://"}, ""},
+      {{"quarrow", "http://host/a.zip"}, ""},
+      {{"quarrow", "--x", "quarw://host/b.zip"}, ""},
+      {{"quarrow"}, ""},
+  };
+  for (const auto& [arguments, url] : cases) EXPECT_EQ(LinkHandler::UrlFromCommandLine(arguments), url) << arguments.join(' ').toStdString();
+}
+
+TEST_F(DesktopTest, AQuarwLinkOnTheCommandLineBecomesARow) {
+  start();
+  form().HandleCommandLine({"quarrow", "quarw://host/x.zip", "quarw://host/y.zip"});
+  ASSERT_EQ(form().Main().Rows().Count(), 1);
+  EXPECT_EQ(form().Main().Rows().Caption(0), "http://host/x.zip");
+}
+
+}  // namespace
