@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDateTime>
 #include <QLabel>
 #include <QLayout>
@@ -34,6 +37,7 @@
 #include "app/RunView.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
+#include "desktop/Drops.h"
 #include "desktop/LinkHandler.h"
 #include "engine/HeaderReport.h"
 #include "text/UrlFunctions.h"
@@ -96,6 +100,7 @@ MainWindow::MainWindow()
   // Client area 646 x 441 below the menu bar, not resizable.
   setFixedSize(646, 441 + menuBar()->sizeHint().height());
 
+  setAcceptDrops(true);
   StartLog();
   LoadPreferences();
 
@@ -522,6 +527,51 @@ void MainWindow::InspectHeaders(const std::string& url) {
   context.timeSeparator = LocaleSeparator(QLocale().timeFormat(QLocale::LongFormat), ':');
   responseHeadersTab->Show(ReportHeaders(client->Response(), context, responseHeadersTab->ShownVersion()));
   if (client->Connected()) client->Disconnect();
+}
+
+// ---- Drops ----
+
+// Every drag is taken: a drop that brings no text judges the last text again.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* dropped = event->mimeData();
+  std::vector<std::string> files;
+  for (const QUrl& url : dropped->urls())
+    if (url.isLocalFile()) files.push_back(ToStd(url.toLocalFile()));
+  if (!files.empty() && files.size() == static_cast<std::size_t>(dropped->urls().size())) {
+    ShortcutsDropped(files);
+  } else {
+    if (dropped->hasText() && !dropped->text().isEmpty()) droppedText = ToStd(dropped->text());
+    TextDropped();  // a drop without text judges the last text again
+  }
+  event->acceptProposedAction();
+}
+
+void MainWindow::TextDropped() {
+  const auto refuse = [this](const char* text) {
+    MessageBoxes::Show(this, QStringLiteral("Unsupported URL type"), QString::fromLatin1(text),
+                       MessageBoxes::Icon::Warning, MessageBoxes::Ok);
+  };
+  switch (Drops::JudgeText(droppedText, lastDroppedUrl)) {
+    case Drops::TextVerdict::Secure: refuse("Secure HTTP connections (https://) are not supported."); break;
+    case Drops::TextVerdict::Unsupported: refuse("That protocol is not supported."); break;
+    case Drops::TextVerdict::Add:
+      mainTab->Rows().Append(FromStd(UrlFunctions::TranslateQuarwUrl(droppedText)));
+      lastDroppedUrl = droppedText;
+      break;
+    case Drops::TextVerdict::Nothing:
+    case Drops::TextVerdict::Repeat: break;
+  }
+}
+
+void MainWindow::ShortcutsDropped(const std::vector<std::string>& paths) {
+  const std::vector<std::string> urls = Drops::ShortcutUrls(paths);
+  for (const std::string& url : urls) mainTab->Rows().Append(FromStd(UrlFunctions::TranslateQuarwUrl(url)));
+  if (urls.empty()) return;
+  // After a shortcut drop the window stays in front of other windows.
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  show();
 }
 
 // ---- The quarw:// link handler ----

@@ -80,6 +80,8 @@ class MainWindow final : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenu();
@@ -151,6 +153,12 @@ class MainWindow final : public QMainWindow {
   QLabel* statusPanels[2] = {};
   // Ctrl+S stops a run; while none runs the key belongs to "Save As...".
   QShortcut* stopKey = nullptr;
+
+  // Drops: the text of the last drop that brought text, and of the last one added.
+  std::string droppedText;
+  std::string lastDroppedUrl;
+  void TextDropped();
+  void ShortcutsDropped(const std::vector<std::string>& paths);
 
   bool busy = false;
   bool shown = false;

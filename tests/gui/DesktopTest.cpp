@@ -1,7 +1,11 @@
 // Desktop integration: the quarw:// handler's registration and the command line.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -72,6 +76,71 @@ TEST_F(DesktopTest, AQuarwLinkOnTheCommandLineBecomesARow) {
   form().HandleCommandLine({"quarrow", "quarw://host/x.zip", "quarw://host/y.zip"});
   ASSERT_EQ(form().Main().Rows().Count(), 1);
   EXPECT_EQ(form().Main().Rows().Caption(0), "http://host/x.zip");
+}
+
+// Drops a text, or local files, on the main window as a drag from another program would.
+void DropOn(QWidget& window, QMimeData* data) {
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  delete data;
+}
+
+QMimeData* Text(const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  return data;
+}
+
+TEST_F(DesktopTest, DroppedTextsAreJudgedByTheirScheme) {
+  start();
+  GuiTest::ScriptedBoxes boxes;
+  for (const char* text : {"http://host/a.zip", "http://host/a.zip", "http://host/b.zip", "http://host/a.zip",
+                           "HTTPS://host/secure.zip", "ftp://host/x", "httpnot a url", "QUARW://host/q.zip"})
+    DropOn(form(), Text(QString::fromLatin1(text)));
+  QStringList rows;
+  for (int i = 0; i < form().Main().Rows().Count(); ++i) rows << form().Main().Rows().Caption(i);
+  EXPECT_EQ(rows, QStringList({"http://host/a.zip", "http://host/b.zip", "http://host/a.zip", "httpnot a url",
+                               "http://host/q.zip"}))
+      << "the same link twice in a row once; A, B, A three times";
+  ASSERT_EQ(boxes.Asked().size(), 2u);
+  EXPECT_EQ(boxes.Asked()[0].caption, "Unsupported URL type");
+  EXPECT_EQ(boxes.Asked()[0].text, "Secure HTTP connections (https://) are not supported.");
+  EXPECT_EQ(boxes.Asked()[1].text, "That protocol is not supported.");
+
+  // A drop that brings no text judges the last text again.
+  DropOn(form(), Text("ftp://again"));
+  DropOn(form(), new QMimeData);
+  EXPECT_EQ(boxes.Asked().size(), 4u);
+}
+
+TEST_F(DesktopTest, DroppedShortcutsAddTheirUrlsUpToAFolder) {
+  start();
+  QTemporaryDir folder;
+  const auto shortcut = [&](const QString& name, const QByteArray& content) {
+    QFile file(folder.path() + "/" + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return QUrl::fromLocalFile(file.fileName());
+  };
+  const QList<QUrl> urls = {
+      shortcut("one.url", "[InternetShortcut]\r\nURL=http://host/one.zip\r\n"),
+      shortcut("TWO.URL", "[InternetShortcut]\nURL=quarw://host/two.zip\n"),
+      shortcut("note.txt", "[InternetShortcut]\nURL=http://host/not-a-shortcut\n"),
+      shortcut("nokey.url", "[InternetShortcut]\nIconIndex=0\n"),
+      shortcut("other.url", "[Other]\nURL=http://host/other\n"),
+      QUrl::fromLocalFile(folder.path()),
+      shortcut("after.url", "[InternetShortcut]\nURL=http://host/after.zip\n"),
+  };
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  DropOn(form(), data);
+  QStringList rows;
+  for (int i = 0; i < form().Main().Rows().Count(); ++i) rows << form().Main().Rows().Caption(i);
+  EXPECT_EQ(rows, QStringList({"http://host/one.zip", "http://host/two.zip", ""}))
+      << "a section without URL gives an empty entry; the folder ends the drop";
+  EXPECT_TRUE(form().windowFlags() & Qt::WindowStaysOnTopHint) << "the window stays on top";
 }
 
 }  // namespace
