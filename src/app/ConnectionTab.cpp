@@ -109,6 +109,8 @@ ConnectionTab::ConnectionTab(HttpSettings& clientSettings, QWidget* parent)
   connect(receiveBufferBar, &QSlider::valueChanged, this, &ConnectionTab::ReceiveBufferMoved);
   connect(sendBufferBar, &QSlider::valueChanged, this, &ConnectionTab::SendBufferMoved);
   connect(addCookieButton, &QPushButton::clicked, this, &ConnectionTab::AddCookie);
+  connect(findChild<QPushButton*>(QStringLiteral("btnDetectProxy")), &QPushButton::clicked, this,
+          &ConnectionTab::detectProxyRequested);
   connect(deleteSelectedCookiesAction, &QAction::triggered, this,
           [this] { qDeleteAll(cookieList->selectedItems()); });
   connect(deleteAllCookiesAction, &QAction::triggered, cookieList, &QTreeWidget::clear);
@@ -385,6 +387,15 @@ void ConnectionTab::UseProxyToggled() {
   if (proxyPortEdit->text().isEmpty()) proxyPortEdit->setText(QString::number(kDefaultProxyPort));
   client.proxyPort = NumberOr(proxyPortEdit->text(), kDefaultProxyPort);
 }
+
+void ConnectionTab::ApplySystemProxy(const std::string& server, bool enabled) {
+  const std::size_t colon = server.find(':');
+  proxyServerEdit->setText(FromStd(colon == std::string::npos ? std::string() : server.substr(0, colon)));
+  proxyPortEdit->setText(FromStd(colon == std::string::npos ? server : server.substr(colon + 1)));
+  useProxyBox->setChecked(enabled);  // a change brings its own handler along
+}
+
+void ConnectionTab::ClearSystemProxy() { useProxyBox->setChecked(false); }
 
 void ConnectionTab::AddCookie() {
   auto* entry = new QTreeWidgetItem(cookieList);

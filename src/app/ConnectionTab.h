@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -48,9 +49,17 @@ class ConnectionTab final : public QWidget {
   void ApplyJob(const ConfigurationValues& job);
   void StoreJob(ConfigurationValues& job) const;
   void Reset();
+  // A proxy the system names ("server:port", split at its first ":"), and
+  // whether the system uses it; "Use Proxy" follows.
+  void ApplySystemProxy(const std::string& server, bool enabled);
+  // No proxy in the system: "Use Proxy" off.
+  void ClearSystemProxy();
 
   void SetBusy(bool busy);
   void UpdateMenuStates();
+
+ signals:
+  void detectProxyRequested();
 
  private:
   QWidget* BuildRefererGroup();

@@ -39,6 +39,7 @@
 #include "app/Widgets.h"
 #include "desktop/Drops.h"
 #include "desktop/LinkHandler.h"
+#include "desktop/SystemProxy.h"
 #include "engine/HeaderReport.h"
 #include "text/UrlFunctions.h"
 #include "tools/UrlListReading.h"
@@ -290,6 +291,7 @@ void MainWindow::ConnectCommands() {
   });
   connect(responseHeadersTab, &ResponseHeadersTab::inspectRequested, this, &MainWindow::InspectHeaders);
   on(appSettingsTab, &AppSettingsTab::registerHandlerRequested, &MainWindow::RegisterLinkHandler);
+  on(connectionTab, &ConnectionTab::detectProxyRequested, &MainWindow::DetectSystemProxy);
   on(appSettingsTab, &AppSettingsTab::unregisterHandlerRequested, &MainWindow::UnregisterLinkHandler);
 }
 
@@ -572,6 +574,20 @@ void MainWindow::ShortcutsDropped(const std::vector<std::string>& paths) {
   // After a shortcut drop the window stays in front of other windows.
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
+}
+
+// ---- The system's proxy ----
+
+void MainWindow::DetectSystemProxy() {
+  const auto environment = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
+  if (const auto proxy = SystemProxy::Detect(environment, SystemProxy::FromDesktop)) {
+    connectionTab->ApplySystemProxy(proxy->server, proxy->enabled);
+    return;
+  }
+  MessageBoxes::Show(this, QStringLiteral("Proxy Info"),
+                     QStringLiteral("Your system is not configured to use a HTTP proxy."),
+                     MessageBoxes::Icon::Information, MessageBoxes::Ok);
+  connectionTab->ClearSystemProxy();
 }
 
 // ---- The quarw:// link handler ----

@@ -118,6 +118,7 @@ class MainWindow final : public QMainWindow {
   void VerifyLinks();
   void ShowVerifyListDialog();
   void InspectHeaders(const std::string& url);
+  void DetectSystemProxy();
   void RegisterLinkHandler();
   void UnregisterLinkHandler();
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -11,6 +13,8 @@
 
 #include "GuiTestSupport.h"
 #include "desktop/LinkHandler.h"
+#include "desktop/Manifest.h"
+#include "desktop/SystemProxy.h"
 
 namespace {
 
@@ -141,6 +145,66 @@ TEST_F(DesktopTest, DroppedShortcutsAddTheirUrlsUpToAFolder) {
   EXPECT_EQ(rows, QStringList({"http://host/one.zip", "http://host/two.zip", ""}))
       << "a section without URL gives an empty entry; the folder ends the drop";
   EXPECT_TRUE(form().windowFlags() & Qt::WindowStaysOnTopHint) << "the window stays on top";
+}
+
+TEST(SystemProxy, TheEnvironmentFirstThenTheDesktop) {
+  const auto none = [](const char*) { return std::string(); };
+  const auto desktop = [] { return std::optional<SystemProxy::Setting>(SystemProxy::Setting{"gnome:8000", false}); };
+  const auto env = [](std::string value) { return [value](const char* name) { return std::string(name) == "http_proxy" ? value : ""; }; };
+  EXPECT_EQ(SystemProxy::Detect(env("http://user:pw@proxy.local:3128/"), desktop)->server, "proxy.local:3128");
+  EXPECT_TRUE(SystemProxy::Detect(env("proxy:3128"), desktop)->enabled);
+  EXPECT_EQ(SystemProxy::Detect(none, desktop)->server, "gnome:8000");
+  EXPECT_FALSE(SystemProxy::Detect(none, desktop)->enabled);
+  EXPECT_FALSE(SystemProxy::Detect(none, {}).has_value());
+}
+
+TEST_F(DesktopTest, DetectProxyFillsTheBoxesOrSaysThereIsNone) {
+  const QByteArray saved = qgetenv("http_proxy");
+  qputenv("http_proxy", "http://proxy.local:3128/");
+  start();
+  control<QPushButton>("btnDetectProxy")->click();
+  EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "proxy.local");
+  EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "3128");
+  EXPECT_TRUE(control<QCheckBox>("cbUseProxy")->isChecked());
+  EXPECT_EQ(form().Client().Settings().proxyServer, "proxy.local") << "the box's own handler followed";
+
+  qputenv("http_proxy", "noport");
+  control<QPushButton>("btnDetectProxy")->click();
+  EXPECT_EQ(control<QLineEdit>("edtProxyServer")->text(), "") << "split at the first colon; none: all is the port";
+  EXPECT_EQ(control<QLineEdit>("edtProxyPort")->text(), "noport");
+
+  qunsetenv("http_proxy");
+  qunsetenv("HTTP_PROXY");
+  if (!SystemProxy::FromDesktop()) {
+    GuiTest::ScriptedBoxes boxes;
+    control<QPushButton>("btnDetectProxy")->click();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].caption, "Proxy Info");
+    EXPECT_EQ(boxes.Asked()[0].text, "Your system is not configured to use a HTTP proxy.");
+    EXPECT_FALSE(control<QCheckBox>("cbUseProxy")->isChecked());
+  }
+  if (!saved.isEmpty()) qputenv("http_proxy", saved);
+}
+
+TEST(Manifest, FifteenLinesWrittenOnceAndDeleted) {
+  QTemporaryDir folder;
+  const std::string program = (folder.path() + "/quarrow").toStdString();
+  ASSERT_TRUE(Manifest::Write(program));
+  const QByteArray text = GuiTest::ReadAll(QString::fromStdString(Manifest::FileFor(program)));
+  EXPECT_EQ(text.count("\r\n"), 15);
+  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"));
+  EXPECT_TRUE(text.contains("\r\n\tname=\"Mirelight.Quarrow\"\r\n"));
+  EXPECT_TRUE(text.endsWith("</dependency>\r\n</assembly>\r\n"));
+  QFile::remove(QString::fromStdString(Manifest::FileFor(program)));
+  QFile other(QString::fromStdString(Manifest::FileFor(program)));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("mine");
+  other.close();
+  EXPECT_TRUE(Manifest::Write(program));
+  EXPECT_EQ(GuiTest::ReadAll(other.fileName()), "mine") << "an existing manifest is left alone";
+  Manifest::Delete(program);
+  EXPECT_FALSE(QFile::exists(other.fileName()));
+  EXPECT_FALSE(Manifest::ButtonsApply());
 }
 
 }  // namespace
