@@ -1,10 +1,9 @@
 #include "app/AppDialogs.h"
 
-#include "app/DialogShell.h"
 
 AppDialogs::AppDialogs()
     : editUrl(std::make_unique<EditUrlDialog>()),
-      about(std::make_unique<DialogShell>("Form3", "About")),
+      about(std::make_unique<AboutDialog>()),
       addUrlList(std::make_unique<AddUrlListDialog>()),
       setPassword(std::make_unique<SetPasswordDialog>()),
       extractLinks(std::make_unique<ExtractLinksDialog>()),

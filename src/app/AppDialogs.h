@@ -11,6 +11,7 @@
 #include "app/EditUrlDialog.h"
 #include "app/EnterPasswordDialog.h"
 #include "app/SetPasswordDialog.h"
+#include "desktop/AboutDialog.h"
 #include "tools/AddUrlListDialog.h"
 #include "tools/ExtractLinksDialog.h"
 #include "tools/VerifyListDialog.h"
@@ -20,7 +21,7 @@ struct AppDialogs {
   AppDialogs();
 
   std::unique_ptr<EditUrlDialog> editUrl;
-  std::unique_ptr<QDialog> about;
+  std::unique_ptr<AboutDialog> about;
   std::unique_ptr<AddUrlListDialog> addUrlList;
   std::unique_ptr<SetPasswordDialog> setPassword;
   std::unique_ptr<ExtractLinksDialog> extractLinks;

@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMimeData>
 #include <QDateTime>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include "app/AppSettingsTab.h"
 #include "app/ConfigurationCommands.h"
 #include "app/ConnectionTab.h"
+#include "app/DesktopLinks.h"
 #include "app/ResponseHeadersTab.h"
 #include "app/Icons.h"
 #include "app/MainTab.h"
@@ -177,10 +180,10 @@ void MainWindow::BuildMenu() {
   stopKey->setEnabled(false);
 
   helpMenu = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
-  QAction* helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
+  helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
   helpMenu->setDefaultAction(helpAction);
   helpMenu->addSeparator();
-  MenuItem(helpMenu, "AboutQuarrow1", "&About Quarrow...");
+  aboutAction = MenuItem(helpMenu, "AboutQuarrow1", "&About Quarrow...");
 }
 
 void MainWindow::BuildToolBar() {
@@ -292,6 +295,10 @@ void MainWindow::ConnectCommands() {
   connect(responseHeadersTab, &ResponseHeadersTab::inspectRequested, this, &MainWindow::InspectHeaders);
   on(appSettingsTab, &AppSettingsTab::registerHandlerRequested, &MainWindow::RegisterLinkHandler);
   on(connectionTab, &ConnectionTab::detectProxyRequested, &MainWindow::DetectSystemProxy);
+  on(aboutButton, &QToolButton::clicked, &MainWindow::ShowAbout);
+  on(aboutAction, &QAction::triggered, &MainWindow::ShowAbout);
+  on(helpButton, &QToolButton::clicked, &MainWindow::OpenHelp);
+  on(helpAction, &QAction::triggered, &MainWindow::OpenHelp);
   on(appSettingsTab, &AppSettingsTab::unregisterHandlerRequested, &MainWindow::UnregisterLinkHandler);
 }
 
@@ -574,6 +581,20 @@ void MainWindow::ShortcutsDropped(const std::vector<std::string>& paths) {
   // After a shortcut drop the window stays in front of other windows.
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
+}
+
+// ---- About and help ----
+
+void MainWindow::ShowAbout() {
+  if (dialogs) dialogs->about->Show(client->Settings().proxyServer, client->Settings().proxyPort);
+}
+
+void MainWindow::OpenHelp() {
+  const QString index = FromStd(ProgramPaths::ProgramDirectory()) + QStringLiteral("help/index.html");
+  if (QFileInfo::exists(index) && DesktopLinks::Open(QUrl::fromLocalFile(index).toString())) return;
+  MessageBoxes::Show(this, QStringLiteral("Quarrow Help"),
+                     QStringLiteral("Could not open your default browser to view help files.\rTry reinstalling Quarrow."),
+                     MessageBoxes::Icon::Error, MessageBoxes::Ok);
 }
 
 // ---- The system's proxy ----

@@ -119,6 +119,8 @@ class MainWindow final : public QMainWindow {
   void ShowVerifyListDialog();
   void InspectHeaders(const std::string& url);
   void DetectSystemProxy();
+  void ShowAbout();
+  void OpenHelp();
   void RegisterLinkHandler();
   void UnregisterLinkHandler();
 
@@ -139,7 +141,7 @@ class MainWindow final : public QMainWindow {
   QAction *newAction = nullptr, *openAction = nullptr, *saveAsAction = nullptr, *exitAction = nullptr,
           *downloadListedAction = nullptr, *downloadImagesAction = nullptr, *downloadLinkedAction = nullptr,
           *stopAction = nullptr, *skipAction = nullptr, *addListAction = nullptr, *extractLinksAction = nullptr,
-          *pasteUrlsAction = nullptr;
+          *pasteUrlsAction = nullptr, *helpAction = nullptr, *aboutAction = nullptr;
   QToolButton *resetButton = nullptr, *openButton = nullptr, *saveButton = nullptr, *addListButton = nullptr,
               *extractLinksButton = nullptr, *downloadListedButton = nullptr, *downloadImagesButton = nullptr,
               *downloadLinkedButton = nullptr, *stopButton = nullptr, *helpButton = nullptr, *aboutButton = nullptr,

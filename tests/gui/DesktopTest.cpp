@@ -1,7 +1,11 @@
 // Desktop integration: the quarw:// handler's registration and the command line.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QToolButton>
+#include <cstdio>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDropEvent>
@@ -12,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include "GuiTestSupport.h"
+#include "TestServers.h"
+#include "app/DesktopLinks.h"
 #include "desktop/LinkHandler.h"
 #include "desktop/Manifest.h"
 #include "desktop/SystemProxy.h"
@@ -205,6 +211,82 @@ TEST(Manifest, FifteenLinesWrittenOnceAndDeleted) {
   Manifest::Delete(program);
   EXPECT_FALSE(QFile::exists(other.fileName()));
   EXPECT_FALSE(Manifest::ButtonsApply());
+}
+
+// The version check against a real server: each body, a missing file, and a proxy.
+TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
+  TestServers::Nginx web;
+  const QByteArray savedHost = qgetenv("QUARROW_VERSION_HOST");
+  qputenv("QUARROW_VERSION_HOST", ("127.0.0.1:" + std::to_string(web.Port())).c_str());
+  start();
+  const std::string file = web.DocumentRoot() + "/vercheck/quarrow.txt";
+  struct Case {
+    const char* body;  // nullptr: no such file
+    const char* caption;
+    QString text;
+  };
+  const QString none = "There is no new verison available.";
+  const Case cases[] = {
+      {"1.0", "Quarrow Version Status", none},
+      {"0.9", "Quarrow Version Status", none},
+      {"1.01", "Quarrow Version Status",
+       "There is a new version available.\rVersion Number: 1.01\r\rTo download visit mirelight.net or a mirror download site."},
+      {" 1.1\r\n", "Quarrow Version Status",
+       "There is a new version available.\rVersion Number: 1.1\r\rTo download visit mirelight.net or a mirror download site."},
+      {"words", "Quarrow Version Status", none},
+      {"", "Quarrow Version Status", none},
+      {nullptr, "Connection failed.", "Failed to get new version information from mirelight.net"},
+  };
+  for (const Case& c : cases) {
+    if (c.body) TestServers::WriteFile(file, c.body); else std::remove(file.c_str());
+    GuiTest::ScriptedBoxes boxes;
+    GuiTest::ModalWatcher checking([](QWidget* about) {
+      about->findChild<QPushButton*>("Button2")->click();
+      about->findChild<QPushButton*>("Button1")->click();
+    });
+    control<QToolButton>("ToolButton8")->click();
+    ASSERT_EQ(boxes.Asked().size(), 1u) << (c.body ? c.body : "missing");
+    EXPECT_EQ(boxes.Asked()[0].caption, c.caption) << (c.body ? c.body : "missing");
+    EXPECT_EQ(boxes.Asked()[0].text, c.text) << (c.body ? c.body : "missing");
+  }
+  EXPECT_NE(web.AccessLog().find("ua=Quarrow Version Checker"), std::string::npos);
+
+  // Through the proxy of the Connection Settings: a dead one makes the check fail.
+  TestServers::WriteFile(file, "1.01");
+  control<QLineEdit>("edtProxyServer")->setText("127.0.0.1");
+  control<QLineEdit>("edtProxyPort")->setText(QString::number(TestServers::FreePort()));
+  control<QCheckBox>("cbUseProxy")->setChecked(true);
+  GuiTest::ScriptedBoxes boxes;
+  GuiTest::ModalWatcher checking([](QWidget* about) {
+    about->findChild<QPushButton*>("Button2")->click();
+    about->findChild<QPushButton*>("Button1")->click();
+  });
+  control<QAction>("AboutQuarrow1")->trigger();
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].caption, "Connection failed.");
+  qputenv("QUARROW_VERSION_HOST", savedHost);
+}
+
+TEST_F(DesktopTest, HelpOpensThePagesBesideTheProgramOrSaysWhy) {
+  start();
+  QStringList opened;
+  DesktopLinks::SetResponder([&](const QString& url) {
+    opened << url;
+    return true;
+  });
+  GuiTest::ScriptedBoxes boxes;
+  control<QAction>("QuarrowHelp1")->trigger();  // the sandbox's program folder has no help
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].caption, "Quarrow Help");
+  EXPECT_EQ(boxes.Asked()[0].text, "Could not open your default browser to view help files.\rTry reinstalling Quarrow.");
+  const QString help = GuiTest::SandboxDir() + "/program/help/index.html";
+  QDir().mkpath(GuiTest::SandboxDir() + "/program/help");
+  QFile page(help);
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  control<QToolButton>("ToolButton7")->click();
+  DesktopLinks::SetResponder({});
+  EXPECT_EQ(opened, QStringList({QUrl::fromLocalFile(help).toString()}));
 }
 
 }  // namespace
