@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include "app/Icons.h"
+
 void ConfigureApplication(QApplication& app) {
   // The application name is the title the desktop shows for the program; it
   // is not appended to window captions the way a display name would be.
@@ -12,6 +14,7 @@ void ConfigureApplication(QApplication& app) {
   // (a font package every set-up installs) stands in for it.
   QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
   app.setFont(QFont(QStringLiteral("Tahoma"), 8));
+  QApplication::setWindowIcon(Icons::AppIcon());
 }
 
 QuarrowWindows::QuarrowWindows()

@@ -413,10 +413,14 @@ QStringList ConnectionTab::UserAgentChoices() const {
 
 void ConnectionTab::LoadUserAgents() {
   int error = 0;
-  const auto lines = TextLines::Load(UserAgentFile(), &error);
+  auto lines = TextLines::Load(UserAgentFile(), &error);
   if (!lines && (error == ENOENT || error == ENOTDIR)) {
-    SaveUserAgents();  // first start: the file is made from the list as it is
-    return;
+    // First start: an installation's list, or the list as it is.
+    lines = TextLines::Load(ProgramPaths::PackagedUserAgents());
+    if (!lines) {
+      SaveUserAgents();
+      return;
+    }
   }
   if (!lines) {
     // The user's list stays as it is: this session neither reads nor replaces it.

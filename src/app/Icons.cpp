@@ -354,4 +354,26 @@ QIcon SmallIcon(Small which) {
   return icon;
 }
 
+QPixmap AppLogo(int size) {
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(30, 110, 200));
+  painter.setPen(Qt::NoPen);
+  painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+  painter.setPen(QPen(Qt::white, size / 10.0, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(size / 2.0, size * 0.2), QPointF(size / 2.0, size * 0.65));
+  painter.drawLine(QPointF(size * 0.3, size * 0.47), QPointF(size / 2.0, size * 0.67));
+  painter.drawLine(QPointF(size * 0.7, size * 0.47), QPointF(size / 2.0, size * 0.67));
+  painter.drawLine(QPointF(size * 0.25, size * 0.82), QPointF(size * 0.75, size * 0.82));
+  return picture;
+}
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(AppLogo(size));
+  return icon;
+}
+
 }  // namespace Icons

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace Icons {
 
@@ -22,5 +23,10 @@ QIcon TabIcon(Tab tab);
 QIcon RowMark(int index);
 // Pictures of the small buttons.
 QIcon SmallIcon(Small which);
+
+// The program's own picture (the window's icon, the About box, the
+// installed icon theme files): a download arrow on a blue tile.
+QPixmap AppLogo(int size);
+QIcon AppIcon();
 
 }  // namespace Icons

@@ -590,7 +590,7 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::OpenHelp() {
-  const QString index = FromStd(ProgramPaths::ProgramDirectory()) + QStringLiteral("help/index.html");
+  const QString index = FromStd(ProgramPaths::HelpDirectory()) + QStringLiteral("index.html");
   if (QFileInfo::exists(index) && DesktopLinks::Open(QUrl::fromLocalFile(index).toString())) return;
   MessageBoxes::Show(this, QStringLiteral("Quarrow Help"),
                      QStringLiteral("Could not open your default browser to view help files.\rTry reinstalling Quarrow."),

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/DesktopLinks.h"
+#include "app/Icons.h"
 #include "app/MessageBoxes.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
@@ -35,21 +35,6 @@ const char* const kLicence =
     "own responsibility. Respect the rights of the people whose files you download.\n\n"
     "Using Quarrow means you accept these terms.";
 
-QPixmap Logo(int size) {
-  QPixmap picture(size, size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(30, 110, 200));
-  painter.setPen(Qt::NoPen);
-  painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-  painter.setPen(QPen(Qt::white, size / 10.0, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(QPointF(size / 2.0, size * 0.2), QPointF(size / 2.0, size * 0.65));
-  painter.drawLine(QPointF(size * 0.3, size * 0.47), QPointF(size / 2.0, size * 0.67));
-  painter.drawLine(QPointF(size * 0.7, size * 0.47), QPointF(size / 2.0, size * 0.67));
-  painter.drawLine(QPointF(size * 0.25, size * 0.82), QPointF(size * 0.75, size * 0.82));
-  return picture;
-}
 
 }  // namespace
 
@@ -68,7 +53,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 
   auto* layout = new QGridLayout(this);
   auto* productLogo = Named(new QLabel(this), "Image2");
-  productLogo->setPixmap(Logo(64));
+  productLogo->setPixmap(Icons::AppLogo(64));
   layout->addWidget(productLogo, 0, 0, 2, 1, Qt::AlignTop);
   auto* title = Named(new QLabel(QStringLiteral("<b>Quarrow 1.0 (Beta)</b>"), this), "Label2");
   auto* notice = Named(new QLabel(QStringLiteral("A bulk downloader by Mirelight. Free to use and to give away."), this),
@@ -81,7 +66,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   licence->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(licence, 2, 0, 1, 3);
   makerLogo = Named(new QLabel(this), "Image1");
-  makerLogo->setPixmap(Logo(24));
+  makerLogo->setPixmap(Icons::AppLogo(24));
   makerLogo->setCursor(Qt::PointingHandCursor);
   makerLogo->setToolTip(QString::fromLatin1(kMakerSite));
   makerLogo->installEventFilter(this);
