@@ -46,8 +46,7 @@ std::optional<ConfigurationValues> ConfigurationCommands::Open() {
   if (!password) return std::nullopt;
   const std::string temporary = file + ".tmp";
   if (!SettingsCipher::DecryptSettingsFile(file, temporary, *password) || !IsPlainJobFile(temporary)) {
-    SettingsCipher::ShredFile(temporary, kShredPasses);
-    std::remove(temporary.c_str());
+    SettingsCipher::ShredFile(temporary, kShredPasses);  // overwritten and removed
     return refuse("Failed to decrypt ");
   }
   ConfigurationValues job = LoadConfiguration(IniFile(temporary));

@@ -45,6 +45,7 @@
 #include "desktop/SystemProxy.h"
 #include "engine/HeaderReport.h"
 #include "text/UrlFunctions.h"
+#include "tools/LinkVerifier.h"
 #include "tools/UrlListReading.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/ProgramPaths.h"
@@ -484,39 +485,13 @@ void MainWindow::ShowVerifyListDialog() {
 void MainWindow::VerifyLinks() {
   RunState& state = RunFlags();
   if (busy || state.Running) return;
-  miscTab->ScrollVerifyList(-1000);
-  miscTab->ResetVerifyRows();
   ApplyConnectionSettings();
   client->Settings().handleRedirects = false;
   client->Settings().readTimeoutMs = kVerifyTimeOutMs;
   SetBusy(true);
   miscTab->SetVerifying(true);
   state.StopRequested = false;
-  bool stopped = false;
-  const auto pumpTwice = [] {
-    QApplication::processEvents();
-    QApplication::processEvents();
-  };
-  for (int row = 0; row < miscTab->VerifyRowCount(); ++row) {
-    client->ClearResponse();
-    const bool ok = client->Head(ToStd(miscTab->VerifyRowUrl(row)));
-    if (!ok && state.StopRequested) {
-      stopped = true;
-      break;
-    }
-    if (!ok) client->Disconnect();
-    const QString status = QString::number(client->Response().statusCode);
-    miscTab->SetVerifyResult(row, status, ok && status == QLatin1String("200") ? MainList::Verified : MainList::Failed);
-    if (row >= 6) miscTab->ScrollVerifyList(18);
-    if (!ok) continue;
-    pumpTwice();
-    if (state.StopRequested) {
-      stopped = true;
-      break;
-    }
-    pumpTwice();
-    client->Disconnect();
-  }
+  const bool stopped = LinkVerifier::CheckRows(*client, state, *miscTab);
   miscTab->SetVerifying(false);
   SetBusy(false);
   if (stopped) client->Disconnect();

@@ -1,0 +1,37 @@
+#include "tools/LinkVerifier.h"
+
+#include <QApplication>
+
+#include "app/MainList.h"
+#include "app/MiscTab.h"
+#include "app/Text.h"
+#include "engine/DownloadJob.h"
+#include "engine/HttpClient.h"
+
+namespace LinkVerifier {
+
+bool CheckRows(HttpClient& client, RunState& state, MiscTab& rows) {
+  rows.ScrollVerifyList(-1000);
+  rows.ResetVerifyRows();
+  const auto pumpTwice = [] {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  for (int row = 0; row < rows.VerifyRowCount(); ++row) {
+    client.ClearResponse();
+    const bool ok = client.Head(ToStd(rows.VerifyRowUrl(row)));
+    if (!ok && state.StopRequested) return true;
+    if (!ok) client.Disconnect();
+    const QString status = QString::number(client.Response().statusCode);
+    rows.SetVerifyResult(row, status, ok && status == QLatin1String("200") ? MainList::Verified : MainList::Failed);
+    if (row >= 6) rows.ScrollVerifyList(18);
+    if (!ok) continue;
+    pumpTwice();
+    if (state.StopRequested) return true;
+    pumpTwice();
+    client.Disconnect();
+  }
+  return false;
+}
+
+}  // namespace LinkVerifier
