@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/FileDialogs.h"
 #include "app/Icons.h"
 #include "app/MessageBoxes.h"
 #include "app/Text.h"
@@ -86,8 +87,9 @@ ConnectionTab::ConnectionTab(HttpSettings& clientSettings, QWidget* parent)
   grid->addLayout(BuildCookieBoxes(), 2, 1);
   grid->addWidget(BuildBuffersGroup(), 3, 0);
   grid->addWidget(BuildProxyGroup(), 3, 1);
-  grid->setRowStretch(4, 1);
-  grid->addWidget(BuildCookiePanel(), 5, 0, 1, 2);
+  grid->addWidget(BuildSecureGroup(), 4, 0, 1, 2);
+  grid->setRowStretch(5, 1);
+  grid->addWidget(BuildCookiePanel(), 6, 0, 1, 2);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
 
@@ -109,6 +111,9 @@ ConnectionTab::ConnectionTab(HttpSettings& clientSettings, QWidget* parent)
   connect(receiveBufferBar, &QSlider::valueChanged, this, &ConnectionTab::ReceiveBufferMoved);
   connect(sendBufferBar, &QSlider::valueChanged, this, &ConnectionTab::SendBufferMoved);
   connect(addCookieButton, &QPushButton::clicked, this, &ConnectionTab::AddCookie);
+  connect(secureBox, &QCheckBox::toggled, this, &ConnectionTab::SecureConnectionsToggled);
+  connect(caBundleEdit, &QLineEdit::textChanged, this, &ConnectionTab::CaBundleEdited);
+  connect(caBundleButton, &QPushButton::clicked, this, &ConnectionTab::ChooseCaBundle);
   connect(findChild<QPushButton*>(QStringLiteral("btnDetectProxy")), &QPushButton::clicked, this,
           &ConnectionTab::detectProxyRequested);
   connect(deleteSelectedCookiesAction, &QAction::triggered, this,
@@ -260,6 +265,28 @@ QWidget* ConnectionTab::BuildProxyGroup() {
   return proxyGroup;
 }
 
+QWidget* ConnectionTab::BuildSecureGroup() {
+  auto* group = Group("Secure Connections", this, "grpSecure");
+  auto* grid = new QGridLayout(group);
+  grid->setContentsMargins(6, 2, 6, 4);
+  grid->setVerticalSpacing(3);
+  secureBox = Named(new QCheckBox(QStringLiteral("Secure connections (https://)"), group), "cbSecureConnections");
+  secureBox->setToolTip(QStringLiteral("Accept https:// URLs. Server certificates are always verified."));
+  caBundleLabel = Named(Label("Extra CA bundle:", group), "lblCABundle");
+  caBundleEdit = Named(new QLineEdit(group), "edtCABundle");
+  caBundleEdit->setPlaceholderText(QStringLiteral("none: the system's certificates only"));
+  caBundleEdit->setToolTip(QStringLiteral("A PEM file of further certificate authorities to trust, for private servers"));
+  caBundleButton = Named(new QPushButton(QStringLiteral("Browse..."), group), "btnCABundle");
+  grid->addWidget(secureBox, 0, 0, 1, 3);
+  grid->addWidget(caBundleLabel, 1, 0);
+  grid->addWidget(caBundleEdit, 1, 1);
+  grid->addWidget(caBundleButton, 1, 2);
+  grid->setColumnStretch(1, 1);
+  for (QWidget* control : std::initializer_list<QWidget*>{caBundleLabel, caBundleEdit, caBundleButton})
+    control->setEnabled(false);
+  return group;
+}
+
 QWidget* ConnectionTab::BuildCookiePanel() {
   // The cookie panel exists, disabled and out of sight: its list is filled
   // only from job files.
@@ -307,6 +334,8 @@ void ConnectionTab::FillConnectionSettings(HttpSettings& settings) const {
     settings.proxyServer.clear();
   }
   settings.allowCookies = cookiesBox->isChecked();
+  settings.secureConnections = secureBox->isChecked();
+  settings.extraCaBundle = ToStd(caBundleEdit->text());
   // Unchecked, the throttle box's own handler has already taken the limit out.
   if (throttleBox->isChecked()) settings.throttleBytesPerSecond = std::int64_t{throttleSpeed->value()} * 1024;
 }
@@ -328,6 +357,8 @@ void ConnectionTab::SyncClient() {
   SendBufferMoved();
   ReceiveBufferMoved();
   UseProxyToggled();
+  SecureConnectionsToggled();
+  CaBundleEdited();
   if (blankRefererButton->isChecked() || autoSpoofButton->isChecked()) {
     constantRefererLabel->setEnabled(false);
     constantRefererEdit->setEnabled(false);
@@ -386,6 +417,24 @@ void ConnectionTab::UseProxyToggled() {
   client.proxyServer = ToStd(proxyServerEdit->text());
   if (proxyPortEdit->text().isEmpty()) proxyPortEdit->setText(QString::number(kDefaultProxyPort));
   client.proxyPort = NumberOr(proxyPortEdit->text(), kDefaultProxyPort);
+}
+
+void ConnectionTab::SecureConnectionsToggled() {
+  const bool secure = secureBox->isChecked();
+  for (QWidget* control : std::initializer_list<QWidget*>{caBundleLabel, caBundleEdit, caBundleButton})
+    control->setEnabled(secure);
+  client.secureConnections = secure;
+  emit secureConnectionsToggled(secure);
+}
+
+void ConnectionTab::CaBundleEdited() { client.extraCaBundle = ToStd(caBundleEdit->text()); }
+
+void ConnectionTab::ChooseCaBundle() {
+  FileDialogs::Request request;
+  request.title = QStringLiteral("Choose a CA bundle");
+  request.filter = QStringLiteral("Certificates (*.pem; *.crt)|*.pem;*.crt|All files (*.*)|*");
+  const QString chosen = FileDialogs::Choose(this, request);
+  if (!chosen.isEmpty()) caBundleEdit->setText(chosen);
 }
 
 void ConnectionTab::ApplySystemProxy(const std::string& server, bool enabled) {
@@ -517,6 +566,9 @@ void ConnectionTab::ApplyPreferences(const StoredPreferences& p) {
     UseProxyToggled();
   }
   if (read(31)) timeOutSpin->setValue(p.timeOut);
+  secureBox->setChecked(p.httpSecure);
+  caBundleEdit->setText(FromStd(p.httpCaBundle));
+  SecureConnectionsToggled();
 }
 
 void ConnectionTab::StorePreferences(StoredPreferences& p) const {
@@ -542,6 +594,8 @@ void ConnectionTab::StorePreferences(StoredPreferences& p) const {
   p.httpProxyServer = ToStd(proxyServerEdit->text());
   p.httpProxyPort = ToStd(proxyPortEdit->text());
   p.timeOut = timeOutSpin->value();
+  p.httpSecure = secureBox->isChecked();
+  p.httpCaBundle = ToStd(caBundleEdit->text());
 }
 
 void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
@@ -565,6 +619,9 @@ void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
   useProxyBox->setChecked(job.useProxy);
   proxyServerEdit->setText(FromStd(job.proxyServer));
   proxyPortEdit->setText(FromStd(job.proxyPort));
+  secureBox->setChecked(job.secureConnections);
+  caBundleEdit->setText(FromStd(job.caBundle));
+  SecureConnectionsToggled();
   for (const auto& [field, value] : job.cookies) {
     auto* cookie = new QTreeWidgetItem(cookieList);
     cookie->setText(0, FromStd(field));
@@ -584,6 +641,8 @@ void ConnectionTab::StoreJob(ConfigurationValues& job) const {
   job.useProxy = useProxyBox->isChecked();
   job.proxyServer = ToStd(proxyServerEdit->text());
   job.proxyPort = ToStd(proxyPortEdit->text());
+  job.secureConnections = secureBox->isChecked();
+  job.caBundle = ToStd(caBundleEdit->text());
   for (int i = 0; i < cookieList->topLevelItemCount(); ++i)
     job.cookies.emplace_back(ToStd(cookieList->topLevelItem(i)->text(0)), ToStd(cookieList->topLevelItem(i)->text(1)));
 }
@@ -609,6 +668,9 @@ void ConnectionTab::Reset() {
   SendBufferMoved();
   ReceiveBufferMoved();
   timeOutSpin->setValue(30);
+  secureBox->setChecked(false);
+  caBundleEdit->clear();
+  SecureConnectionsToggled();
 }
 
 void ConnectionTab::SetBusy(bool busy) {

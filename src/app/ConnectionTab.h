@@ -1,5 +1,6 @@
 // The Connection Settings tab: referer, user agent and its list file,
-// throttle, cookies, redirects, protocol, time-out, buffers and proxy. Most
+// throttle, cookies, redirects, protocol, time-out, buffers, proxy and secure
+// connections. Most
 // controls write their own setting into the HTTP client at once when they
 // change; ApplyConnectionSettings copies the whole tab before each run.
 #pragma once
@@ -60,6 +61,8 @@ class ConnectionTab final : public QWidget {
 
  signals:
   void detectProxyRequested();
+  // The secure-connections box changed: https:// URLs are now taken or refused.
+  void secureConnectionsToggled(bool allowed);
 
  private:
   QWidget* BuildRefererGroup();
@@ -69,6 +72,7 @@ class ConnectionTab final : public QWidget {
   QWidget* BuildBuffersGroup();
   QWidget* BuildProxyGroup();
   QWidget* BuildCookiePanel();
+  QWidget* BuildSecureGroup();
 
   void RefererChosen(QRadioButton* chosen);
   void UserAgentEdited();
@@ -81,6 +85,9 @@ class ConnectionTab final : public QWidget {
   void ReceiveBufferMoved();
   void SendBufferMoved();
   void UseProxyToggled();
+  void SecureConnectionsToggled();
+  void CaBundleEdited();
+  void ChooseCaBundle();
   void AddCookie();
   void SetRefererMode(int mode);
 
@@ -118,6 +125,10 @@ class ConnectionTab final : public QWidget {
   QLineEdit* proxyServerEdit = nullptr;
   QLabel* proxyPortLabel = nullptr;
   QLineEdit* proxyPortEdit = nullptr;
+  QCheckBox* secureBox = nullptr;
+  QLabel* caBundleLabel = nullptr;
+  QLineEdit* caBundleEdit = nullptr;
+  QPushButton* caBundleButton = nullptr;
   QTreeWidget* cookieList = nullptr;
   QLineEdit* cookieFieldEdit = nullptr;
   QLineEdit* cookieValueEdit = nullptr;

@@ -294,6 +294,10 @@ void MainWindow::ConnectCommands() {
     ShowMainTab();
   });
   connect(responseHeadersTab, &ResponseHeadersTab::inspectRequested, this, &MainWindow::InspectHeaders);
+  connect(connectionTab, &ConnectionTab::secureConnectionsToggled, this, [this](bool allowed) {
+    responseHeadersTab->SetAcceptedSchemes(WebUrls::SchemesFor(allowed));
+    miscTab->SetAcceptedSchemes(WebUrls::SchemesFor(allowed));
+  });
   on(appSettingsTab, &AppSettingsTab::registerHandlerRequested, &MainWindow::RegisterLinkHandler);
   on(connectionTab, &ConnectionTab::detectProxyRequested, &MainWindow::DetectSystemProxy);
   on(aboutButton, &QToolButton::clicked, &MainWindow::ShowAbout);
@@ -445,12 +449,16 @@ void MainWindow::EditRow(int row) {
 
 // ---- The tools ----
 
+WebUrls::Schemes MainWindow::AcceptedSchemes() const {
+  return WebUrls::SchemesFor(client->Settings().secureConnections);
+}
+
 void MainWindow::AppendToMainList(const QStringList& urls) {
   for (const QString& url : urls) mainTab->Rows().Append(url);
 }
 
 void MainWindow::AddUrlList() {
-  if (dialogs) AppendToMainList(dialogs->addUrlList->Ask());
+  if (dialogs) AppendToMainList(dialogs->addUrlList->Ask(AcceptedSchemes()));
 }
 
 void MainWindow::PasteUrls() {
@@ -459,7 +467,7 @@ void MainWindow::PasteUrls() {
   QStringList lines = text.split(QLatin1Char('\n'));
   for (QString& line : lines)
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  AppendToMainList(UrlListReading::AcceptedUrls(this, lines));
+  AppendToMainList(UrlListReading::AcceptedUrls(this, lines, AcceptedSchemes()));
 }
 
 void MainWindow::ExtractLinks() {
@@ -474,7 +482,7 @@ void MainWindow::ExtractLinks() {
 
 void MainWindow::ShowVerifyListDialog() {
   if (!dialogs) return;
-  if (const std::optional<QStringList> urls = dialogs->verifyList->Ask()) {
+  if (const std::optional<QStringList> urls = dialogs->verifyList->Ask(AcceptedSchemes())) {
     miscTab->AppendVerifyRows(*urls);
     miscTab->ResetVerifyRows();
   }
@@ -533,13 +541,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::TextDropped() {
-  const auto refuse = [this](const char* text) {
-    MessageBoxes::Show(this, QStringLiteral("Unsupported URL type"), QString::fromLatin1(text),
-                       MessageBoxes::Icon::Warning, MessageBoxes::Ok);
+  const auto refuse = [this](const QString& text) {
+    MessageBoxes::Show(this, QStringLiteral("Unsupported URL type"), text, MessageBoxes::Icon::Warning,
+                       MessageBoxes::Ok);
   };
-  switch (Drops::JudgeText(droppedText, lastDroppedUrl)) {
-    case Drops::TextVerdict::Secure: refuse("Secure HTTP connections (https://) are not supported."); break;
-    case Drops::TextVerdict::Unsupported: refuse("That protocol is not supported."); break;
+  switch (Drops::JudgeText(droppedText, lastDroppedUrl, AcceptedSchemes())) {
+    case Drops::TextVerdict::Secure:
+      refuse(QStringLiteral("Secure HTTP connections (https://) are not supported.") +
+             UrlListReading::SecureHint(droppedText, AcceptedSchemes()));
+      break;
+    case Drops::TextVerdict::Unsupported: refuse(QStringLiteral("That protocol is not supported.")); break;
     case Drops::TextVerdict::Add:
       mainTab->Rows().Append(FromStd(UrlFunctions::TranslateQuarwUrl(droppedText)));
       lastDroppedUrl = droppedText;

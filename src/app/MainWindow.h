@@ -11,6 +11,7 @@
 #include "engine/ActivityLog.h"
 #include "engine/DownloadJob.h"
 #include "engine/HttpClient.h"
+#include "text/WebUrls.h"
 
 class AppSettingsTab;
 class ConfigurationCommands;
@@ -65,6 +66,8 @@ class MainWindow final : public QMainWindow {
   // What a run needs of the frame.
   RunSettings CurrentRunSettings() const;
   void ApplyConnectionSettings();
+  // http:// only, or https:// too, as the Connection Settings tab says now.
+  WebUrls::Schemes AcceptedSchemes() const;
   void ShowMainTab();
   void SetStatusPanel(int panel, const QString& text);
   void SetStopAndSkipEnabled(bool enabled);

@@ -145,7 +145,7 @@ void MiscTab::RewriteUrlLines(const std::function<std::optional<std::string>(con
   QStringList lines = codecMemo->toPlainText().split(QLatin1Char('\n'));
   for (QString& line : lines) {
     const std::string text = ToStd(line);
-    if (!UrlFunctions::IsHttpUrl(text)) continue;
+    if (!WebUrls::IsWebUrl(text, schemes)) continue;
     if (const std::optional<std::string> rewritten = rewrite(text)) line = FromStd(*rewritten);
   }
   codecMemo->setPlainText(lines.join(QLatin1Char('\n')));

@@ -2,6 +2,8 @@
 // encode/decode memo.
 #pragma once
 
+#include "text/WebUrls.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -21,6 +23,8 @@ class MiscTab final : public QWidget {
 
   // A run locks the codec and the verifier's Start; the page stays usable.
   void SetBusy(bool busy);
+  // Which lines the URL codec rewrites: http:// URLs, or https:// ones too.
+  void SetAcceptedSchemes(WebUrls::Schemes accepted) { schemes = accepted; }
   void UpdateMenuStates();
 
   // ---- The link verifier's rows ----
@@ -47,9 +51,10 @@ class MiscTab final : public QWidget {
  private:
   void EncodeLines();
   void DecodeLines();
-  // Rewrites every line that is an http:// URL; other lines stay.
+  // Rewrites every line that is a URL of the accepted schemes; other lines stay.
   void RewriteUrlLines(const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
+  WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly;
   QTreeWidget* verifyList = nullptr;
   QAction* deleteSelectedAction = nullptr;
   QAction* deleteAllAction = nullptr;

@@ -11,6 +11,7 @@
 
 #include "app/MessageBoxes.h"
 #include "app/Text.h"
+#include "tools/UrlListReading.h"
 #include "app/Widgets.h"
 #include "text/TextBasics.h"
 
@@ -145,16 +146,19 @@ void ResponseHeadersTab::Go() {
   // Spaces and control characters go from both ends, in the box too.
   const QString url = FromStd(TextBasics::Trim(ToStd(urlEdit->text())));
   urlEdit->setText(url);
-  const auto refuse = [this](const char* text) {
-    MessageBoxes::Show(this, QStringLiteral("Bad URL"), QString::fromLatin1(text), MessageBoxes::Icon::Error,
-                       MessageBoxes::Ok);
+  const auto refuse = [this](const QString& text) {
+    MessageBoxes::Show(this, QStringLiteral("Bad URL"), text, MessageBoxes::Icon::Error, MessageBoxes::Ok);
   };
-  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
-    refuse("That is not a valid absolute URL. Must start with http://");
+  const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(ToStd(url));
+  if (!secure && !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+    refuse(schemes == WebUrls::Schemes::HttpAndHttps
+               ? QStringLiteral("That is not a valid absolute URL. Must start with http:// or https://")
+               : QStringLiteral("That is not a valid absolute URL. Must start with http://") +
+                     UrlListReading::SecureHint(ToStd(url), schemes));
     return;
   }
   if (url.endsWith(QLatin1Char('.'))) {
-    refuse("That is not a valid absolute URL.");
+    refuse(QStringLiteral("That is not a valid absolute URL."));
     return;
   }
   emit inspectRequested(ToStd(url));

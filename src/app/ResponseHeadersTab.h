@@ -2,6 +2,8 @@
 // response's header fields, the raw headers and the status line.
 #pragma once
 
+#include "text/WebUrls.h"
+
 #include <QWidget>
 #include <string>
 
@@ -18,6 +20,8 @@ class ResponseHeadersTab final : public QWidget {
   explicit ResponseHeadersTab(QWidget* parent = nullptr);
 
   void SetBusy(bool busy) { setEnabled(!busy); }
+  // Which URLs Go takes: http:// only, or https:// too.
+  void SetAcceptedSchemes(WebUrls::Schemes accepted) { schemes = accepted; }
 
   // Shows an inspected response field by field.
   void Show(const HeaderReport& report);
@@ -35,6 +39,7 @@ class ResponseHeadersTab final : public QWidget {
   QList<QLineEdit*> ResultBoxes() const;
 
   std::string shownVersion;
+  WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly;
   QLineEdit* urlEdit = nullptr;
   QPushButton* goButton = nullptr;
   QPushButton* clearButton = nullptr;

@@ -22,6 +22,8 @@ const char* const kBatchUsage =
     "  --max-expand N              the most URLs one URL may expand into\n"
     "  --no-log                    write no activity log\n"
     "  --summary json              print the run's summary as one JSON object on stdout\n"
+    "  --https                     accept https:// URLs too (certificates are verified)\n"
+    "  --cacert FILE               also trust the certificate authorities in FILE (PEM)\n"
     "  --help, --version\n"
     "\n"
     "Files arrive whole or not at all: a cut transfer is kept as FILE.part and the\n"
@@ -77,6 +79,12 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       else if (mode == "images") options.mode = BatchOptions::Mode::Images;
       else if (mode == "links") options.mode = BatchOptions::Mode::Links;
       else return needs("listed, images or links");
+    } else if (name == "--https") {
+      options.https = true;
+    } else if (name == "--cacert") {
+      const auto text = takeValue();
+      if (!text || text->empty()) return needs("a PEM file of certificate authorities");
+      options.caBundle = *text;
     } else if (name == "--dir" || name == "--list" || name == "--config" || name == "--password-file") {
       const auto text = takeValue();
       if (!text || text->empty()) return needs("a file or folder name");

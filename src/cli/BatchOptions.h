@@ -20,7 +20,9 @@ struct BatchOptions {
   bool noSections = false;
   std::optional<std::int64_t> maxExpand;
   bool noLog = false;
-  bool jsonSummary = false;                 // --summary json: the run's summary on stdout
+  bool jsonSummary = false;
+  bool https = false;                       // --https: secure connections for this run
+  std::optional<std::string> caBundle;      // --cacert FILE                 // --summary json: the run's summary on stdout
   bool help = false;
   bool version = false;
 };

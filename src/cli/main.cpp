@@ -30,6 +30,7 @@
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 #include "text/UrlLists.h"
+#include "text/WebUrls.h"
 
 namespace {
 
@@ -54,18 +55,29 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return SafeFiles::ReadWholeFile(path);
 }
 
+const char* AcceptedSchemes(WebUrls::Schemes schemes) {
+  return schemes == WebUrls::Schemes::HttpAndHttps ? "http:// or https://" : "http://";
+}
+
+// For an https URL refused while secure connections are off: how to allow it.
+std::string SecureHint(const std::string& url, WebUrls::Schemes schemes) {
+  if (schemes != WebUrls::Schemes::HttpOnly || !WebUrls::IsSecureUrl(url)) return std::string();
+  return " (give --https, or turn on \"Secure connections (https://)\" in Quarrow's Connection Settings)";
+}
+
 // The rules of the "Add List of URLS" dialog: comments and empty lines are
 // skipped, invalid lines reported and skipped.
-std::vector<std::string> UrlsOfList(const std::string& text, const std::string& source) {
+std::vector<std::string> UrlsOfList(const std::string& text, const std::string& source, WebUrls::Schemes schemes) {
   std::vector<std::string> urls;
   int number = 0;
   for (const std::string& line : TextLines::Split(text)) {
     ++number;
-    const UrlLists::LineKind kind = UrlLists::Classify(line);
+    const UrlLists::LineKind kind = UrlLists::Classify(line, schemes);
     if (kind == UrlLists::LineKind::Skipped) continue;
     if (kind == UrlLists::LineKind::Invalid) {
-      std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute http:// URL, skipped: %s\n", source.c_str(),
-                   number, Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str());
+      std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute %s URL, skipped: %s%s\n", source.c_str(), number,
+                   AcceptedSchemes(schemes), Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str(),
+                   SecureHint(line, schemes).c_str());
       continue;
     }
     urls.push_back(line);
@@ -140,6 +152,8 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
     http.proxyServer.clear();
   }
   run.fileExistsAction = c.fileExistsAction < 0 || c.fileExistsAction > 2 ? 0 : c.fileExistsAction;
+  http.secureConnections = c.secureConnections;
+  http.extraCaBundle = c.caBundle;
   urls.insert(urls.end(), c.urls.begin(), c.urls.end());
 }
 
@@ -188,22 +202,29 @@ int main(int argc, char** argv) {
   RunSettings run = RunSettingsFor(preferences);
   HttpSettings http = ConnectionSettingsFor(preferences);
 
-  std::vector<std::string> urls;
-  for (const std::string& url : options.urls) {
-    if (!UrlFunctions::IsValidAbsoluteUrl(url))
-      return Refuse("not a valid absolute http:// URL: " + Terminal::Visible(LocalPaths::MaskPassword(url)));
-    urls.push_back(url);
-  }
+  // The command line's URLs first, then the configuration's; they are
+  // checked once the configuration has said which schemes it allows.
+  std::vector<std::string> urls = options.urls;
   if (options.configFile) {
     std::string error;
     const auto configuration = ReadConfiguration(*options.configFile, options.passwordFile, error);
     if (!configuration) return Refuse(error);
     ApplyConfiguration(*configuration, run, http, urls);
   }
+  if (options.https) http.secureConnections = true;
+  if (options.caBundle) {
+    if (::access(options.caBundle->c_str(), R_OK) != 0) return Refuse("cannot read the CA bundle " + *options.caBundle);
+    http.extraCaBundle = *options.caBundle;
+  }
+  const WebUrls::Schemes schemes = WebUrls::SchemesFor(http.secureConnections);
+  for (const std::string& url : options.urls)
+    if (!WebUrls::IsValidAbsoluteUrl(url, schemes))
+      return Refuse("not a valid absolute " + std::string(AcceptedSchemes(schemes)) + " URL: " +
+                    Terminal::Visible(LocalPaths::MaskPassword(url)) + SecureHint(url, schemes));
   if (options.listFile) {
     const auto text = ReadAll(*options.listFile);
     if (!text) return Refuse("cannot read the list file " + *options.listFile);
-    const auto listed = UrlsOfList(*text, *options.listFile == "-" ? "standard input" : *options.listFile);
+    const auto listed = UrlsOfList(*text, *options.listFile == "-" ? "standard input" : *options.listFile, schemes);
     urls.insert(urls.end(), listed.begin(), listed.end());
   }
   if (options.directory) run.downloadDirectory = *options.directory;

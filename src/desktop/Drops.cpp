@@ -23,9 +23,10 @@ bool IsShortcutName(const std::string& path) {
 
 }  // namespace
 
-TextVerdict JudgeText(const std::string& text, const std::string& lastAdded) {
+TextVerdict JudgeText(const std::string& text, const std::string& lastAdded, WebUrls::Schemes schemes) {
   if (text.empty()) return TextVerdict::Nothing;
-  if (TextBasics::StartsWithNoCase(text, "https")) return TextVerdict::Secure;
+  const bool secureAllowed = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(text);
+  if (TextBasics::StartsWithNoCase(text, "https") && !secureAllowed) return TextVerdict::Secure;
   if (!TextBasics::StartsWithNoCase(text, "http") && !TextBasics::StartsWithNoCase(text, "quarw://"))
     return TextVerdict::Unsupported;
   return text == lastAdded ? TextVerdict::Repeat : TextVerdict::Add;

@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "text/WebUrls.h"
+
 namespace Drops {
 
 enum class TextVerdict {
   Nothing,      // no text
-  Secure,       // "https...": not supported
+  Secure,       // "https...": not supported while secure connections are off
   Unsupported,  // another protocol
-  Add,          // an http or quarw:// text, new
+  Add,          // an http or quarw:// text (or https, when allowed), new
   Repeat,       // the same text as the last one added
 };
 
-TextVerdict JudgeText(const std::string& text, const std::string& lastAdded);
+TextVerdict JudgeText(const std::string& text, const std::string& lastAdded,
+                      WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly);
 
 // The URLs (as written, for TranslateQuarwUrl) of the shortcut files among
 // `paths`, in order; a folder ends the drop. Files that cannot be read, or

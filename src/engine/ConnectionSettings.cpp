@@ -26,6 +26,8 @@ HttpSettings ConnectionSettingsFor(const StoredPreferences& p) {
     settings.proxyPort = PortOr(p.httpProxyPort, 8080);
   }
   settings.allowCookies = p.httpAllowCookies;
+  settings.secureConnections = p.httpSecure;
+  settings.extraCaBundle = p.httpCaBundle;
   settings.throttleBytesPerSecond = p.httpThrottle ? std::int64_t{p.httpThrottleSpeed} * 1024 : 0;
   return settings;
 }

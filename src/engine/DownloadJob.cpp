@@ -84,6 +84,7 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   State.SaveDir = directory.back() == '/' ? directory : directory + "/";
   RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
   Observer.ApplyConnectionSettings();
+  Schemes = WebUrls::SchemesFor(Client.Settings().secureConnections);
   return true;
 }
 
@@ -222,6 +223,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
       continue;
     }
     const int status = response.statusCode;
+    NoteSecureFailure(url);
     if (listed) {
       Observer.AddLogLine("****Failed -> " + std::to_string(status));
       Client.Disconnect();
@@ -247,6 +249,16 @@ void DownloadJob::DownloadQueued(Variant variant) {
   }
   Observer.SetBusy(false);
   FinishRun(false);
+}
+
+void DownloadJob::NoteSecureFailure(const std::string& url) {
+  // Only a secure connection fails this way, so a plain run's log is as it was.
+  if (Client.Response().secureFailure)
+    Observer.AddLogLine("****" + Client.Response().errorText + ": " + LocalPaths::MaskPassword(url));
+}
+
+std::string DownloadJob::AcceptedSchemes() const {
+  return Schemes == WebUrls::Schemes::HttpAndHttps ? "http:// or https://" : "http://";
 }
 
 void DownloadJob::Record(std::size_t queueIndex, const FileResult& result) {
@@ -283,7 +295,7 @@ void DownloadJob::FinishRun(bool stopped) {
                        : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
                                                 : "Done";
   if (Summary.removedRows > 0)
-    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not http:// URLs)";
+    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + AcceptedSchemes() + " URLs)";
   Observer.SetLabel(RunLabel::Status, status);
   Observer.OnRunFinished(Summary);
 }
@@ -291,14 +303,20 @@ void DownloadJob::FinishRun(bool stopped) {
 void DownloadJob::DownloadListedFiles() {
   if (!PrepareRun(kNoFilesMessage)) return;
 
+  const bool secure = Schemes == WebUrls::Schemes::HttpAndHttps;
+  bool secureRowsRemoved = false;
   for (int row = Observer.RowCount() - 1; row >= 0; --row) {
-    if (TextBasics::StartsWithNoCase(Observer.RowCaption(row), "http://")) continue;
+    const std::string caption = Observer.RowCaption(row);
+    if (TextBasics::StartsWithNoCase(caption, "http://")) continue;
+    if (secure && WebUrls::IsSecureUrl(caption)) continue;
+    secureRowsRemoved = secureRowsRemoved || WebUrls::IsSecureUrl(caption);
     Observer.DeleteRow(row);
     ++Summary.removedRows;
   }
   if (Summary.removedRows > 0) {
-    Observer.AddLogLine("Removed " + PlainCount(Summary.removedRows, "row", "rows") +
-                        " that are not http:// URLs");
+    Observer.AddLogLine("Removed " + PlainCount(Summary.removedRows, "row", "rows") + " that are not " +
+                        AcceptedSchemes() + " URLs");
+    if (secureRowsRemoved) Observer.AddLogLine(WebUrls::kSecureConnectionsHint);
     RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
   }
 
@@ -375,6 +393,7 @@ void DownloadJob::ScanPages(bool images) {
     Client.ClearResponse();
     if (!Client.Head(page)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
+      NoteSecureFailure(page);
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;
@@ -405,7 +424,7 @@ void DownloadJob::ScanPages(bool images) {
                                    std::string value = images ? UrlFunctions::ExtractSrcValue(tag)
                                                               : UrlFunctions::ExtractHrefValue(tag);
                                    if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
-                                   std::string resolved = UrlFunctions::ResolveRelativeUrl(value, page);
+                                   std::string resolved = WebUrls::ResolveRelativeUrl(value, page, Schemes);
                                    if (!images && !IsWantedFileType(LocalPaths::LinkExtension(resolved))) return;
                                    links.push_back(std::move(resolved));
                                  });
@@ -416,6 +435,7 @@ void DownloadJob::ScanPages(bool images) {
     State.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped
     if (!pageRead) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
+      NoteSecureFailure(page);
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;

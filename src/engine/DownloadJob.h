@@ -11,6 +11,7 @@
 
 #include "engine/DownloadObserver.h"
 #include "engine/HttpClient.h"
+#include "text/WebUrls.h"
 
 // The state a run shares with the window's Stop and Skip commands.
 struct RunState {
@@ -61,11 +62,14 @@ class DownloadJob {
   void Record(std::size_t queueIndex, const FileResult& result);
   void MarkRowFailed(int row, const std::string& reason);
   void FinishRun(bool stopped);
+  std::string AcceptedSchemes() const;
+  void NoteSecureFailure(const std::string& url);
 
   HttpClient& Client;
   DownloadObserver& Observer;
   RunState& State;
   RunSettings Settings;
+  WebUrls::Schemes Schemes = WebUrls::Schemes::HttpOnly;  // as the client's settings allow
   RunSummary Summary;
   // Folders this run made, and the partial files it left: where no partial
   // file can be, none is looked for.

@@ -13,6 +13,9 @@
 #include <thread>
 #include <utility>
 
+#include "text/TextBasics.h"
+#include "text/WebUrls.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,6 +121,52 @@ std::string RequestUrl(const std::string& url) {
   return encoded;
 }
 
+// Why a secure connection failed, in the words a user acts on: the kind of
+// failure first, then libcurl's own text.
+std::string SecureFailureReason(CURLcode result, const std::string& detail) {
+  const auto says = [&](const char* part) { return ContainsNoCase(detail, part); };
+  std::string kind;
+  if (says("expired"))
+    kind = "certificate expired";
+  else if (says("not yet valid"))
+    kind = "certificate not yet valid";
+  else if (says("subject name") || says("does not match") || says("hostname mismatch"))
+    kind = "certificate name mismatch";
+  else if (says("issuer") || says("self-signed") || says("self signed") || says("unknown ca"))
+    kind = "certificate of an unknown issuer";
+  else if (result == CURLE_SSL_CACERT_BADFILE)
+    kind = "the CA bundle could not be read";
+  else
+    kind = "handshake failed";
+  return "secure connection failed: " + kind + " (" + detail + ")";
+}
+
+bool IsSecureFailure(CURLcode result) {
+  switch (result) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The system's folder of trusted certificates as libcurl was built to use
+// it, so that a further bundle adds to the system's store instead of
+// replacing it.
+std::string SystemCaPath(CURL* easy) {
+  char* path = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CAPATH, &path) == CURLE_OK && path) return path;
+  return "/etc/ssl/certs";
+}
+
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -172,6 +221,8 @@ struct HttpClient::Impl {
 
   // The request in progress.
   bool InRequest = false;
+  bool CarriesLogin = false;      // a server login goes with it
+  bool InsecureRedirect = false;  // an https response sent it to http, and it was refused
   bool AbortRequested = false;
   BodySink* Sink = nullptr;
   bool BodyWanted = false;  // the current response is a 2xx one
@@ -291,7 +342,12 @@ struct HttpClient::Impl {
       impl->HeadersDone = true;
       if (response.statusCode >= 300 && response.statusCode < 400 && !impl->PendingLocation.empty()) {
         ++impl->Redirects;
-        const bool followed = impl->Owner.Config.handleRedirects && impl->Redirects <= impl->Owner.Config.redirectMaximum;
+        bool followed = impl->Owner.Config.handleRedirects && impl->Redirects <= impl->Owner.Config.redirectMaximum;
+        if (followed && impl->LeavesSecureWithLogin()) {
+          impl->InsecureRedirect = true;
+          impl->Note(EventKind::RejectedRedirect, impl->PendingLocation);
+          return 0;  // ends the transfer before libcurl follows
+        }
         impl->Note(followed ? EventKind::Redirect : EventKind::RejectedRedirect, impl->PendingLocation);
       }
       impl->BodyWanted = response.statusCode >= 200 && response.statusCode < 300;
@@ -310,6 +366,15 @@ struct HttpClient::Impl {
       }
     }
     return size;
+  }
+
+  // A login must not travel in the clear after an https request: such a
+  // redirect is refused (libcurl is told so too, through the protocols it
+  // may follow).
+  bool LeavesSecureWithLogin() const {
+    if (!CarriesLogin || !TextBasics::StartsWithNoCase(PendingLocation, "http://")) return false;
+    char* scheme = nullptr;
+    return curl_easy_getinfo(Easy, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme && SameText(scheme, "https");
   }
 
   static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
@@ -380,9 +445,15 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   CURL* easy = s.Easy;
   OptionSetter set{easy};
   set(CURLOPT_URL, target.c_str());
-  // Plain HTTP only, for the request and for every redirect.
-  set(CURLOPT_PROTOCOLS_STR, "http");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  // Plain HTTP only, for the request and for every redirect, unless secure
+  // connections are allowed. Verification stays at libcurl's strict
+  // defaults: the peer's chain and the host name.
+  set(CURLOPT_PROTOCOLS_STR, Config.secureConnections ? "http,https" : "http");
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::string caPath = Config.extraCaBundle.empty() ? std::string() : SystemCaPath(easy);
+  set(CURLOPT_CAINFO, Config.extraCaBundle.empty() ? nullptr : Config.extraCaBundle.c_str());
+  set(CURLOPT_CAPATH, caPath.empty() ? nullptr : caPath.c_str());
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_NOBODY, body ? 0L : 1L);
   if (body) set(CURLOPT_HTTPGET, 1L);
@@ -449,6 +520,11 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   for (;;) {
     const bool withServerLogin = !server.first.empty() || !server.second.empty();
     set(CURLOPT_USERNAME, withServerLogin ? server.first.c_str() : nullptr);
+    s.CarriesLogin = withServerLogin;
+    s.InsecureRedirect = false;
+    // With a login, an https request may be sent on to https only.
+    const bool secureOnly = withServerLogin && WebUrls::IsSecureUrl(target);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, !Config.secureConnections ? "http" : secureOnly ? "https" : "http,https");
     set(CURLOPT_PASSWORD, withServerLogin ? server.second.c_str() : nullptr);
     const bool withProxyLogin = viaProxy && (!proxyLogin.first.empty() || !proxyLogin.second.empty());
     set(CURLOPT_PROXYUSERNAME, withProxyLogin ? proxyLogin.first.c_str() : nullptr);
@@ -560,8 +636,14 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
       Last.errorText = "stopped";
     else if (s.SinkFailed)
       Last.errorText = "the file could not be written";
+    else if (s.InsecureRedirect)
+      Last.errorText = "redirect from https to http refused: the request carries a login";
+    else if (result != CURLE_OK && IsSecureFailure(result))
+      Last.errorText =
+          SecureFailureReason(result, s.ErrorText[0] ? std::string(s.ErrorText) : curl_easy_strerror(result));
     else if (result != CURLE_OK)
       Last.errorText = s.ErrorText[0] ? std::string(s.ErrorText) : std::string(curl_easy_strerror(result));
+    Last.secureFailure = result != CURLE_OK && IsSecureFailure(result);
     const bool success = Last.statusCode >= 200 && Last.statusCode < 300;
     ok = aborted ? success : (result == CURLE_OK && !timedOut && !s.SinkFailed && success);
 

@@ -1,5 +1,6 @@
-// The program's HTTP client over libcurl: plain HTTP/1.0 or 1.1 only,
-// optionally through a proxy and a throttle, with an in-memory cookie store
+// The program's HTTP client over libcurl: HTTP/1.0 or 1.1, plain only
+// unless secure connections are allowed (then https too, with the server's
+// certificate always verified), optionally through a proxy and a throttle, with an in-memory cookie store
 // for the program session and Basic credentials asked for on 401 and 407.
 // A request blocks its caller; while it waits, the observer's Pump() runs.
 #pragma once
@@ -25,6 +26,11 @@ struct HttpSettings {
   int proxyPort = 8080;
   std::int64_t throttleBytesPerSecond = 0;  // 0: no limit
   bool allowCookies = false;      // the session's cookie store is used either way
+  // https:// as well as http://, for requests and redirects (through a
+  // proxy by CONNECT). Certificates are verified against the system's
+  // store, with the host name; there is no way to turn that off.
+  bool secureConnections = false;
+  std::string extraCaBundle;      // a PEM file of further trusted CAs; empty: the system's only
 };
 
 struct HttpRequestFields {
@@ -52,6 +58,7 @@ struct HttpResponse {
   int transferError = 0;          // libcurl's result code; 0 when the transfer itself worked
   std::string errorText;          // its reason in words, or ours ("read time-out")
   std::int64_t bodyBytes = 0;     // bytes of the final 2xx body handed to the sink
+  bool secureFailure = false;     // a secure connection could not be made (errorText says why)
 
   // The value of the first header line with that name (case ignored), trimmed.
   std::string Header(const std::string& name) const;

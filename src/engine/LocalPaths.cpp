@@ -2,15 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text/UrlFunctions.h"
+#include "text/WebUrls.h"
 
 namespace LocalPaths {
 
 namespace {
 
-constexpr std::size_t kSchemeLength = 7;  // "http://"
+// "http://" counts seven characters, "https://" eight; any other text is
+// read as if it had a seven-character scheme.
+std::size_t SchemeLength(const std::string& url) { return WebUrls::SchemeLength(url); }
 
 std::string SafeSegment(std::string segment) {
   if (segment == "." || segment == "..") return "_" + segment;
@@ -32,28 +36,42 @@ std::string MapSegments(const std::string& u) {
   return path;
 }
 
-std::string WithoutScheme(const std::string& u) { return u.size() > kSchemeLength ? u.substr(kSchemeLength) : ""; }
+// The URL after its scheme. An https URL's default port is left out, so
+// that "https://host:443/x" and "https://host/x" share a folder.
+std::string WithoutScheme(const std::string& u) {
+  const std::size_t length = SchemeLength(u);
+  if (u.size() <= length) return "";
+  std::string rest = u.substr(length);
+  if (WebUrls::IsSecureUrl(u)) {
+    const std::size_t hostEnd = std::min(rest.find_first_of("/?#"), rest.size());
+    if (hostEnd >= 4 && rest.compare(hostEnd - 4, 4, ":443") == 0) rest.erase(hostEnd - 4, 4);
+  }
+  return rest;
+}
 
 // Whether an "@" ends the authority's user information, before the path.
 bool HasUserInfo(const std::string& url) {
   const std::size_t at = url.find('@');
-  if (at == std::string::npos || url.size() <= kSchemeLength) return false;
-  const std::size_t pathStart = url.find_first_of("/?#", kSchemeLength);
+  if (at == std::string::npos || url.size() <= SchemeLength(url)) return false;
+  const std::size_t pathStart = url.find_first_of("/?#", SchemeLength(url));
   return pathStart == std::string::npos || at < pathStart;
 }
 
 }  // namespace
 
+// The text core's credential rules count a seven-character scheme: an https
+// URL is read as http and, where a URL comes back, gets its scheme again.
 std::string UserNameOf(const std::string& url) {
-  return HasUserInfo(url) ? UrlFunctions::ExtractUrlUserName(url) : std::string();
+  return HasUserInfo(url) ? UrlFunctions::ExtractUrlUserName(WebUrls::AsPlainHttp(url)) : std::string();
 }
 
 std::string PasswordOf(const std::string& url) {
-  return HasUserInfo(url) ? UrlFunctions::ExtractUrlPassword(url) : std::string();
+  return HasUserInfo(url) ? UrlFunctions::ExtractUrlPassword(WebUrls::AsPlainHttp(url)) : std::string();
 }
 
 std::string WithoutUserInfo(const std::string& url) {
-  return HasUserInfo(url) ? UrlFunctions::RemoveUrlCredentials(url) : url;
+  if (!HasUserInfo(url)) return url;
+  return WebUrls::WithSchemeOf(url, UrlFunctions::RemoveUrlCredentials(WebUrls::AsPlainHttp(url)));
 }
 
 std::string RelativePathFor(const std::string& url) { return MapSegments(WithoutScheme(WithoutUserInfo(url))); }
@@ -99,10 +117,11 @@ bool CreateParentFolders(const std::string& path, std::vector<std::string>* crea
 std::string MaskPassword(const std::string& url) {
   if (PasswordOf(url).empty()) return url;
   const std::size_t at = url.find('@');
-  const std::string info = url.substr(kSchemeLength, at - kSchemeLength);
+  const std::size_t scheme = SchemeLength(url);
+  const std::string info = url.substr(scheme, at - scheme);
   const std::size_t colon = info.find(':');
   const std::string shown = colon == std::string::npos ? "****" : info.substr(0, colon) + ":****";
-  return url.substr(0, kSchemeLength) + shown + url.substr(at);
+  return url.substr(0, scheme) + shown + url.substr(at);
 }
 
 std::string LinkExtension(const std::string& url) {

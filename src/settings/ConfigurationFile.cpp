@@ -43,6 +43,8 @@ void SaveConfiguration(IniFile& ini, const ConfigurationValues& values) {
                      }));
   ini.WriteString("Main", "EncryptSettings", "0");
   ini.WriteInteger("Main", "Cipher", values.cipher);
+  ini.WriteBool("Main", "SecureConnections", values.secureConnections);
+  ini.WriteString("Main", "CABundle", values.caBundle);
 }
 
 ConfigurationValues LoadConfiguration(const IniFile& ini) {
@@ -63,6 +65,8 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.proxyServer = ini.ReadString("Main", "ProxyServer", "");
   values.proxyPort = ini.ReadString("Main", "ProxyPort", "");
   values.fileExistsAction = ini.ReadInteger("Main", "FileExistsAction", 0);
+  values.secureConnections = ini.ReadBool("Main", "SecureConnections", false);
+  values.caBundle = ini.ReadString("Main", "CABundle", "");
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
   const auto cookies = ini.ReadSectionMap("Cookies");

@@ -29,6 +29,9 @@ struct ConfigurationValues {
   std::vector<std::string> urls;            // ListView1
   bool encryptSettings = false;             // read only: always written as 0
   int cipher = 0;                           // written only
+  // Added since: files that lack them read as off and empty.
+  bool secureConnections = false;           // cbSecureConnections
+  std::string caBundle;                     // edtCABundle
 };
 
 // Writes the values into the file in place, in the order of the format.

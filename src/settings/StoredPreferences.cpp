@@ -83,6 +83,8 @@ StoredPreferences ReadStoredPreferences(const UserStore::Key& key) {
       .Number("frmTop", [&](int v) { p.frmTop = v; })
       .Number("frmLeft", [&](int v) { p.frmLeft = v; })
       .Number("TimeOut", [&](int v) { p.timeOut = std::clamp(v, 0, 180); });
+  if (const auto secure = key.ReadBool("HTTPSecure")) p.httpSecure = *secure;
+  if (auto bundle = key.ReadString("HTTPCABundle")) p.httpCaBundle = std::move(*bundle);
   // The positions decide the sizes, whatever sizes were stored.
   if (p.valuesRead >= 25) {
     p.httpRxBuffer = BufferSizeOfPosition(p.httpRxBufferPos);
@@ -123,4 +125,6 @@ void WriteStoredPreferences(UserStore::Key& key, const StoredPreferences& p) {
   key.WriteString("HTTPProxyPort", p.httpProxyPort);
   key.WriteInteger("frmTop", p.frmTop.value_or(0));
   key.WriteInteger("frmLeft", p.frmLeft.value_or(0));
+  key.WriteBool("HTTPSecure", p.httpSecure);
+  key.WriteString("HTTPCABundle", p.httpCaBundle);
 }

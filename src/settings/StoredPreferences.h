@@ -50,6 +50,11 @@ struct StoredPreferences {
 
   // How many values the reading applied before it ended (31 when all).
   int valuesRead = 0;
+
+  // Values added since, each read on its own: a store that lacks one (an
+  // older program wrote it) gives the default, and ends nothing.
+  bool httpSecure = false;                 // cbSecureConnections
+  std::string httpCaBundle;                // edtCABundle
 };
 
 StoredPreferences ReadStoredPreferences(const UserStore::Key& key);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "text/WebUrls.h"
+
 namespace LinkExtraction {
 
 struct Options {
@@ -14,6 +16,8 @@ struct Options {
   // without regard to case (a plain substring test: ".htm;.php").
   std::string types = ".htm;.php";
   bool stripParameters = false;
+  // Whether relative links on an https page keep its scheme.
+  WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly;
 };
 
 // The link one anchor tag gives, or nothing when the tag's link is not listed.

@@ -13,6 +13,12 @@ LineKind Classify(const std::string& line) {
   return UrlFunctions::IsValidAbsoluteUrl(line) ? LineKind::Valid : LineKind::Invalid;
 }
 
+LineKind Classify(const std::string& line, WebUrls::Schemes schemes) {
+  if (schemes == WebUrls::Schemes::HttpOnly) return Classify(line);
+  if (line.empty() || line.rfind(";", 0) == 0 || line.rfind("//", 0) == 0) return LineKind::Skipped;
+  return WebUrls::IsValidAbsoluteUrl(line, schemes) ? LineKind::Valid : LineKind::Invalid;
+}
+
 std::string Shortened(const std::string& line) {
   return line.size() > kShownLength ? line.substr(0, kShownLength) + "..." : line;
 }

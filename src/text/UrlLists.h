@@ -5,11 +5,15 @@
 
 #include <string>
 
+#include "text/WebUrls.h"
+
 namespace UrlLists {
 
 enum class LineKind { Skipped, Valid, Invalid };
 
 LineKind Classify(const std::string& line);
+// As above, with https:// URLs valid too when the schemes allow them.
+LineKind Classify(const std::string& line, WebUrls::Schemes schemes);
 
 // How a warning names an invalid line: whole, or its first 90 characters and "...".
 std::string Shortened(const std::string& line);

@@ -15,7 +15,8 @@ AddUrlListDialog::AddUrlListDialog(QWidget* parent)
   });
 }
 
-QStringList AddUrlListDialog::Ask() {
+QStringList AddUrlListDialog::Ask(WebUrls::Schemes accepting) {
+  schemes = accepting;
   listEdit->clear();  // every opening starts with an empty list
   accepted.clear();
   exec();
@@ -23,6 +24,6 @@ QStringList AddUrlListDialog::Ask() {
 }
 
 void AddUrlListDialog::AddToMainList() {
-  accepted = UrlListReading::AcceptedUrls(this, Lines());
+  accepted = UrlListReading::AcceptedUrls(this, Lines(), schemes);
   accept();  // whatever the outcome
 }

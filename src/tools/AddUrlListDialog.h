@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "text/WebUrls.h"
 #include "tools/UrlListDialog.h"
 
 class AddUrlListDialog final : public UrlListDialog {
@@ -13,11 +14,13 @@ class AddUrlListDialog final : public UrlListDialog {
   explicit AddUrlListDialog(QWidget* parent = nullptr);
 
   // Shows the dialog with an empty list; the URLs to append when the user
-  // chose "Add to Main List" (possibly none), nothing when closed.
-  QStringList Ask();
+  // chose "Add to Main List" (possibly none), nothing when closed. The
+  // schemes say which URLs are valid.
+  QStringList Ask(WebUrls::Schemes schemes);
 
  private:
   void AddToMainList();
 
   QStringList accepted;
+  WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly;
 };

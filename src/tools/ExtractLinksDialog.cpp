@@ -24,6 +24,7 @@
 #include "text/LinkExtraction.h"
 #include "text/TagStream.h"
 #include "text/TextBasics.h"
+#include "tools/UrlListReading.h"
 
 using Widgets::Label;
 using Widgets::Named;
@@ -188,17 +189,26 @@ void ExtractLinksDialog::Extract() {
   for (QLabel* panel : statusPanels) panel->clear();
   linkList->clear();
   const std::string page = ToStd(pageEdit->text());
-  if (!TextBasics::StartsWithNoCase(page, "http://")) {
+  const WebUrls::Schemes schemes = WebUrls::SchemesFor(connectionSettings.secureConnections);
+  const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(page);
+  if (!secure && !TextBasics::StartsWithNoCase(page, "http://")) {
     MessageBoxes::Show(this, QStringLiteral("URL Format Error"),
-                       QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with http://"),
+                       schemes == WebUrls::Schemes::HttpAndHttps
+                           ? QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with http:// or https://")
+                           : QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with http://") +
+                                 UrlListReading::SecureHint(page, schemes),
                        MessageBoxes::Icon::Error, MessageBoxes::Ok);
     return;
   }
   client->Settings() = connectionSettings;
   const auto connectionError = [this](const char* lastLine) {
+    // A secure connection that failed says why (an expired certificate, say).
+    const QString reason = client->Response().secureFailure
+                               ? QStringLiteral("\r") + FromStd(client->Response().errorText)
+                               : QString();
     ShowFailure("Connection Error", QStringLiteral("There was a problem accessing the webpage.\r\rHttp response-code: ") +
-                                        QString::number(client->Response().statusCode) + QStringLiteral("\r") +
-                                        QString::fromLatin1(lastLine));
+                                        QString::number(client->Response().statusCode) + reason +
+                                        QStringLiteral("\r") + QString::fromLatin1(lastLine));
   };
 
   client->ClearResponse();
@@ -218,6 +228,7 @@ void ExtractLinksDialog::Extract() {
   options.allFiles = allFilesBox->isChecked();
   options.types = ToStd(typesEdit->text());
   options.stripParameters = stripParametersBox->isChecked();
+  options.schemes = schemes;
   std::vector<std::string> links;
   UrlFunctions::TagStream tags(UrlFunctions::TagStream::Kind::Links, [&](std::string&& tag) {
     if (auto link = LinkExtraction::ListedLink(tag, page, options)) links.push_back(std::move(*link));

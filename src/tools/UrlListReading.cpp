@@ -13,19 +13,25 @@
 
 namespace UrlListReading {
 
-QStringList AcceptedUrls(QWidget* parent, const QStringList& lines) {
+QString SecureHint(const std::string& refused, WebUrls::Schemes schemes) {
+  if (schemes != WebUrls::Schemes::HttpOnly || !WebUrls::IsSecureUrl(refused)) return QString();
+  return QStringLiteral("\r\r") + QString::fromLatin1(WebUrls::kSecureConnectionsHint);
+}
+
+QStringList AcceptedUrls(QWidget* parent, const QStringList& lines, WebUrls::Schemes schemes) {
   QStringList urls;
   bool warnings = true;
   for (const QString& line : lines) {
     const std::string text = ToStd(line);
-    const UrlLists::LineKind kind = UrlLists::Classify(text);
+    const UrlLists::LineKind kind = UrlLists::Classify(text, schemes);
     if (kind == UrlLists::LineKind::Valid) urls << line;
     if (kind != UrlLists::LineKind::Invalid || !warnings) continue;
     const int answer = MessageBoxes::Show(
         parent, QStringLiteral("Invalid Absolute URL"),
         QStringLiteral("The URL\r") + FromStd(UrlLists::Shortened(text)) +
             QStringLiteral("\ris invalid as an absolute url.\r\rDo you wish to continue adding URLs to the main "
-                           "list.\r(Click cancel to continue and stop showing this error)"),
+                           "list.\r(Click cancel to continue and stop showing this error)") +
+            SecureHint(text, schemes),
         MessageBoxes::Icon::Warning, MessageBoxes::Yes | MessageBoxes::No | MessageBoxes::Cancel);
     if (answer == MessageBoxes::No) break;
     if (answer == MessageBoxes::Cancel) warnings = false;

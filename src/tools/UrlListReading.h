@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "text/WebUrls.h"
+
 class QPlainTextEdit;
 class QWidget;
 
@@ -13,8 +15,13 @@ namespace UrlListReading {
 
 // The URLs to add, in order: comment and empty lines skipped, valid lines
 // as written; an invalid line asks whether to go on (Yes), stop (No) or go
-// on without further warnings (Cancel).
-QStringList AcceptedUrls(QWidget* parent, const QStringList& lines);
+// on without further warnings (Cancel). An https line that the schemes do
+// not allow says where secure connections are turned on.
+QStringList AcceptedUrls(QWidget* parent, const QStringList& lines, WebUrls::Schemes schemes);
+
+// The line a refusal of `refused` ends with: where secure connections are
+// turned on, for an https URL the schemes do not allow; empty otherwise.
+QString SecureHint(const std::string& refused, WebUrls::Schemes schemes);
 
 // What to do with a file that cannot be read: say so, or leave it unsaid.
 enum class ReadErrors { Reported, Ignored };

@@ -17,14 +17,16 @@ VerifyListDialog::VerifyListDialog(QWidget* parent)
   });
 }
 
-std::optional<QStringList> VerifyListDialog::Ask() {
+std::optional<QStringList> VerifyListDialog::Ask(WebUrls::Schemes schemes) {
   if (exec() != QDialog::Accepted) return std::nullopt;
   QStringList urls;
   for (const QString& line : Lines()) {
     const std::string text = ToStd(line);
-    // Only lines that, trimmed, begin as an http:// URL; and then only valid ones, as written.
-    if (!TextBasics::StartsWithNoCase(TextBasics::Trim(text), "http://")) continue;
-    if (UrlFunctions::IsValidAbsoluteUrl(text)) urls << line;
+    // Only lines that, trimmed, begin as a URL of the schemes; and then only valid ones, as written.
+    const std::string trimmed = TextBasics::Trim(text);
+    const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(trimmed);
+    if (!secure && !TextBasics::StartsWithNoCase(trimmed, "http://")) continue;
+    if (WebUrls::IsValidAbsoluteUrl(text, schemes)) urls << line;
   }
   return urls;
 }

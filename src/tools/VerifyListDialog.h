@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/WebUrls.h"
 #include "tools/UrlListDialog.h"
 
 class VerifyListDialog final : public UrlListDialog {
@@ -15,8 +16,8 @@ class VerifyListDialog final : public UrlListDialog {
   explicit VerifyListDialog(QWidget* parent = nullptr);
 
   // The URLs to add when the user chose "Add to Verification List" (lines
-  // that are http:// URLs, taken as written); nothing when closed.
-  std::optional<QStringList> Ask();
+  // that are URLs of the schemes, taken as written); nothing when closed.
+  std::optional<QStringList> Ask(WebUrls::Schemes schemes);
 
   static constexpr std::int64_t kLargestFile = 4194304;
 };

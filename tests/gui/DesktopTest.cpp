@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "GuiTestSupport.h"
+#include "text/WebUrls.h"
 #include "TestServers.h"
 #include "app/DesktopLinks.h"
 #include "desktop/LinkHandler.h"
@@ -116,7 +117,8 @@ TEST_F(DesktopTest, DroppedTextsAreJudgedByTheirScheme) {
       << "the same link twice in a row once; A, B, A three times";
   ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Unsupported URL type");
-  EXPECT_EQ(boxes.Asked()[0].text, "Secure HTTP connections (https://) are not supported.");
+  EXPECT_EQ(boxes.Asked()[0].text, QStringLiteral("Secure HTTP connections (https://) are not supported.\r\r") +
+                                       WebUrls::kSecureConnectionsHint);
   EXPECT_EQ(boxes.Asked()[1].text, "That protocol is not supported.");
 
   // A drop that brings no text judges the last text again.

@@ -22,6 +22,7 @@
 #include <utime.h>
 
 #include "GuiTestSupport.h"
+#include "text/WebUrls.h"
 #include "TestServers.h"
 #include "app/DesktopLinks.h"
 #include "app/FileDialogs.h"
@@ -266,7 +267,9 @@ TEST_F(HeaderInspectorTest, BadUrlsAreRefusedBeforeAnyRequest) {
   inspect(url("/files/a."));
   ASSERT_EQ(boxes.Asked().size(), 2u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Bad URL");
-  EXPECT_EQ(boxes.Asked()[0].text, "That is not a valid absolute URL. Must start with http://");
+  EXPECT_EQ(boxes.Asked()[0].text, QStringLiteral("That is not a valid absolute URL. Must start with http://\r\r") +
+                                       WebUrls::kSecureConnectionsHint)
+      << "an https URL is refused while secure connections are off, and the box says where to turn them on";
   EXPECT_EQ(boxes.Asked()[1].text, "That is not a valid absolute URL.");
   EXPECT_EQ(box("edtCode"), "");
 }
