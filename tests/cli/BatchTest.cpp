@@ -28,7 +28,7 @@ struct Outcome {
 class BatchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    web = new TestServers::Nginx;
+    web = new TestServers::Nginx(TestServers::Nginx::Tls::On);
     TestServers::WriteFile(web->DocumentRoot() + "/site/page.html",
                            "<a href=\"one.zip\">1</a><a href=\"two.rar\">2</a><img src=\"pic.gif\">");
     for (const char* name : {"/site/one.zip", "/site/two.rar", "/site/pic.gif"})
@@ -86,6 +86,28 @@ TEST_F(BatchTest, ListedFilesArriveAndTheStoreIsNeverWritten) {
   int logs = 0;
   for (const auto& entry : fs::directory_iterator(home.Path() + "/program")) logs += entry.path().filename().string().rfind("log_", 0) == 0;
   EXPECT_EQ(logs, 1) << "the same activity log as the program";
+}
+
+TEST_F(BatchTest, HttpsOnlyWhenAskedForAndWithVerifiedCertificates) {
+  const std::string url = web->SecureUrl("/files/a.txt");
+  const Outcome off = Run({"--dir", dir, url});
+  EXPECT_EQ(off.status, 2);
+  EXPECT_NE(off.errors.find("not a valid absolute http:// URL: " + url + " (give --https"), std::string::npos)
+      << off.errors;
+
+  const Outcome untrusted = Run({"--dir", dir, "--https", "--if-exists", "overwrite", url});
+  EXPECT_EQ(untrusted.status, 1);
+  EXPECT_NE(untrusted.errors.find("secure connection failed: certificate of an unknown issuer"), std::string::npos)
+      << untrusted.errors;
+
+  const Outcome trusted = Run({"--dir", dir, "--https", "--cacert", web->CaFile(), "--if-exists", "overwrite", url});
+  EXPECT_EQ(trusted.status, 0) << trusted.errors;
+  EXPECT_EQ(TestServers::ReadFile(dir + "/127.0.0.1_" + std::to_string(web->SecurePort()) + "/files/a.txt"),
+            "hello from a\n");
+
+  const Outcome unreadable = Run({"--dir", dir, "--https", "--cacert", dir + "/none.pem", url});
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_NE(unreadable.errors.find("cannot read the CA bundle " + dir + "/none.pem"), std::string::npos);
 }
 
 TEST_F(BatchTest, ExitStatusesAndClearMessages) {

@@ -617,6 +617,13 @@ TEST(LocalPaths, NamingTable) {
       {"http://user:pw@host.example/f.zip", "host.example/f.zip"},
       {"http://host/a/", "host/a/"},
       {"http://host/q?x=1:2", "host/q_x=1_2"},
+      {"http://host:80/a", "host_80/a"},
+      // https shares the tree; its default port is left out of the folder name.
+      {"https://host/a/b.zip", "host/a/b.zip"},
+      {"HTTPS://host:443/a", "host/a"},
+      {"https://host:8443/a", "host_8443/a"},
+      {"https://user:pw@host.example:443/f.zip", "host.example/f.zip"},
+      {"https://host:4430/a", "host_4430/a"},
   };
   for (const auto& [url, path] : page) EXPECT_EQ(LocalPaths::RelativePathFor(url), path) << url;
   const std::pair<std::string, std::string> listed[] = {
@@ -633,6 +640,11 @@ TEST(LocalPaths, NamingTable) {
   EXPECT_EQ(LocalPaths::MaskPassword("http://joe:secret@host.example/a"), "http://joe:****@host.example/a");
   EXPECT_EQ(LocalPaths::MaskPassword("http://secret@host.example/a"), "http://****@host.example/a");
   EXPECT_EQ(LocalPaths::MaskPassword("http://host.example/a"), "http://host.example/a");
+  EXPECT_EQ(LocalPaths::MaskPassword("https://joe:secret@host.example/a"), "https://joe:****@host.example/a");
+  EXPECT_EQ(LocalPaths::UserNameOf("https://joe:secret@host.example/a"), "joe");
+  EXPECT_EQ(LocalPaths::PasswordOf("https://joe:secret@host.example/a"), "secret");
+  EXPECT_EQ(LocalPaths::WithoutUserInfo("https://joe:secret@host.example/a"), "https://host.example/a");
+  EXPECT_EQ(LocalPaths::ListedRelativePathFor("https://host"), "host/index.html");
 }
 
 }  // namespace

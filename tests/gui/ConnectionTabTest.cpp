@@ -70,6 +70,24 @@ TEST_F(ConnectionTabTest, ControlsReachTheClientAtOnceAndBeforeEachRun) {
   EXPECT_EQ(client().sendBufferSize, 8192);
 }
 
+TEST_F(ConnectionTabTest, SecureConnectionsAreOffUntilTurnedOnAndThenStored) {
+  start();
+  auto* secure = control<QCheckBox>("cbSecureConnections");
+  EXPECT_FALSE(secure->isChecked()) << "a store without the value (an older program's) reads as off";
+  EXPECT_FALSE(control<QLineEdit>("edtCABundle")->isEnabled());
+  secure->setChecked(true);
+  control<QLineEdit>("edtCABundle")->setText("/etc/private/ca.pem");
+  EXPECT_TRUE(client().secureConnections) << "at once, like the other boxes";
+  EXPECT_EQ(client().extraCaBundle, "/etc/private/ca.pem");
+  stop();
+
+  start();
+  EXPECT_TRUE(control<QCheckBox>("cbSecureConnections")->isChecked());
+  EXPECT_TRUE(control<QLineEdit>("edtCABundle")->isEnabled());
+  EXPECT_EQ(control<QLineEdit>("edtCABundle")->text(), "/etc/private/ca.pem");
+  EXPECT_TRUE(client().secureConnections);
+}
+
 TEST_F(ConnectionTabTest, ProxyBoxesAndTheirRules) {
   start();
   control<QLineEdit>("edtProxyServer")->setText("proxy.local");

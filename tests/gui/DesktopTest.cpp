@@ -125,6 +125,12 @@ TEST_F(DesktopTest, DroppedTextsAreJudgedByTheirScheme) {
   DropOn(form(), Text("ftp://again"));
   DropOn(form(), new QMimeData);
   EXPECT_EQ(boxes.Asked().size(), 4u);
+
+  // With secure connections on, an https text is added like an http one.
+  control<QCheckBox>("cbSecureConnections")->setChecked(true);
+  DropOn(form(), Text("HTTPS://host/secure.zip"));
+  EXPECT_EQ(form().Main().Rows().Caption(form().Main().Rows().Count() - 1), "HTTPS://host/secure.zip");
+  EXPECT_EQ(boxes.Asked().size(), 4u);
 }
 
 TEST_F(DesktopTest, DroppedShortcutsAddTheirUrlsUpToAFolder) {

@@ -34,7 +34,7 @@ namespace {
 class ToolsTest : public GuiTest::WindowTest {
  protected:
   static void SetUpTestSuite() {
-    web = new TestServers::Nginx;
+    web = new TestServers::Nginx(TestServers::Nginx::Tls::On);
     TestServers::WriteFile(web->DocumentRoot() + "/site/links.html",
                            "<html><a href=\"a.htm\">1</a> <a href='b.html'>2</a>\n<a href=\"/c.PHP\">3</a>"
                            "<a href=\"list.php?id=3\">4</a><a href=\"javascript:go()\">5</a><a href=\"a.htm\">6</a>"
@@ -272,6 +272,18 @@ TEST_F(HeaderInspectorTest, BadUrlsAreRefusedBeforeAnyRequest) {
       << "an https URL is refused while secure connections are off, and the box says where to turn them on";
   EXPECT_EQ(boxes.Asked()[1].text, "That is not a valid absolute URL.");
   EXPECT_EQ(box("edtCode"), "");
+}
+
+TEST_F(HeaderInspectorTest, HttpsOnceSecureConnectionsAreOn) {
+  control<QCheckBox>("cbSecureConnections")->setChecked(true);
+  control<QLineEdit>("edtCABundle")->setText(QString::fromStdString(web->CaFile()));
+  GuiTest::ScriptedBoxes boxes;
+  inspect(QString::fromStdString(web->SecureUrl("/files/a.txt")));
+  EXPECT_EQ(box("edtCode"), "200");
+  EXPECT_EQ(box("edtContentLength"), "13");
+  inspect("ftp://127.0.0.1/x");
+  ASSERT_EQ(boxes.Asked().size(), 1u);
+  EXPECT_EQ(boxes.Asked()[0].text, "That is not a valid absolute URL. Must start with http:// or https://");
 }
 
 // Readable dates are local time, right on both sides of a DST change.

@@ -160,9 +160,54 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-Nginx::Nginx() {
+namespace {
+
+// Runs a command to its end; throws with its output when it fails.
+void RunOrThrow(const std::vector<std::string>& argv, const std::string& logFile) {
+  const int status = WaitForExit(StartProgram(argv, {}, "", logFile));
+  if (status != 0) throw std::runtime_error(argv[0] + " " + argv[1] + " failed: " + ReadLog(logFile));
+}
+
+}  // namespace
+
+Certificates::Certificates(const std::string& folder) : Dir(folder) {
+  fs::create_directories(Dir + "/issued");
+  WriteFile(Dir + "/index.txt", "");
+  WriteFile(Dir + "/serial", "1000\n");
+  WriteFile(Dir + "/ca.cnf",
+            "[ ca ]\ndefault_ca = test\n"
+            "[ test ]\ndatabase = " + Dir + "/index.txt\nnew_certs_dir = " + Dir + "/issued\n"
+            "certificate = " + Dir + "/ca.pem\nprivate_key = " + Dir + "/ca.key\nserial = " + Dir + "/serial\n"
+            "default_md = sha256\npolicy = any\nunique_subject = no\n"
+            "[ any ]\ncommonName = supplied\n");
+  RunOrThrow({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+              "-keyout", KeyFile("ca"), "-out", CaFile(), "-days", "3650", "-subj", "/CN=Quarrow Test CA", "-addext",
+              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+             Dir + "/openssl.out");
+  Issue("good", "127.0.0.1", {"-days", "365"});
+  Issue("expired", "127.0.0.1", {"-startdate", "20200101000000Z", "-enddate", "20200201000000Z"});
+  Issue("wronghost", "other.example", {"-days", "365"});
+}
+
+void Certificates::Issue(const std::string& name, const std::string& host, const std::vector<std::string>& validity) {
+  const bool ip = host.find_first_not_of("0123456789.") == std::string::npos;
+  WriteFile(Dir + "/" + name + ".ext", "basicConstraints = CA:FALSE\nextendedKeyUsage = serverAuth\nsubjectAltName = " +
+                                           (ip ? "IP:" + host + ", DNS:localhost" : "DNS:" + host) + "\n");
+  RunOrThrow({"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+              "-keyout", KeyFile(name), "-out", Dir + "/" + name + ".csr", "-subj", "/CN=" + host},
+             Dir + "/openssl.out");
+  std::vector<std::string> sign = {"/usr/bin/openssl", "ca", "-batch", "-notext", "-config", Dir + "/ca.cnf",
+                                   "-in", Dir + "/" + name + ".csr", "-out", CertFile(name),
+                                   "-extfile", Dir + "/" + name + ".ext"};
+  sign.insert(sign.end(), validity.begin(), validity.end());
+  RunOrThrow(sign, Dir + "/openssl.out");
+}
+
+Nginx::Nginx(Tls tls) {
   const std::string dir = Root.Path();
   const std::string www = DocumentRoot();
+  const bool secure = tls == Tls::On;
+  if (secure) Certificates pki(dir + "/pki");
   WriteFile(www + "/files/a.txt", "hello from a\n");
   WriteFile(www + "/files/big.bin", Repeat("0123456789abcdef", 200 * 1024 * 16));
   WriteFile(www + "/files/page.html", "<html><a href=\"a.txt\">a</a></html>\n");
@@ -170,69 +215,23 @@ Nginx::Nginx() {
   WriteFile(dir + "/htpasswd", std::string(kUser) + ":{PLAIN}" + kPassword + "\n");
 
   const auto prepare = [&](int port) -> std::vector<std::string> {
-    const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
-    const std::string config =
-        user +
-        "worker_processes 1;\n"
-        "daemon off;\n"
-        "master_process off;\n"
-        "pid " +
-        dir +
-        "/nginx.pid;\n"
-        "error_log " +
-        dir +
-        "/error.log warn;\n"
-        "events { worker_connections 256; }\n"
-        "http {\n"
-        "  default_type application/octet-stream;\n"
-        "  types { text/html html; text/plain txt; image/gif gif; }\n"
-        "  client_body_temp_path " +
-        dir +
-        "/body;\n"
-        "  proxy_temp_path " +
-        dir +
-        "/proxy;\n"
-        "  fastcgi_temp_path " +
-        dir +
-        "/fastcgi;\n"
-        "  uwsgi_temp_path " +
-        dir +
-        "/uwsgi;\n"
-        "  scgi_temp_path " +
-        dir +
-        "/scgi;\n"
-        "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
-        "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
-        "auth=$http_authorization|range=$http_range|ifrange=$http_if_range|status=$status';\n"
-        "  access_log " +
-        dir +
-        "/access.log probe;\n"
-        "  server {\n"
-        "    listen 127.0.0.1:" +
-        std::to_string(port) +
-        ";\n"
-        "    root " +
-        www +
-        ";\n"
+    for (int& securePort : SecurePorts) securePort = secure ? FreePort() : 0;
+    const std::string plainHost = "127.0.0.1:" + std::to_string(port);
+    const std::string secureHost = "127.0.0.1:" + std::to_string(SecurePorts[0]);
+    // What every server serves, on http and on https alike.
+    const std::string locations =
+        "    root " + www + ";\n" +
         "    location /files/ { }\n"
-        "    location /slow/ { alias " +
-        www +
-        "/files/; limit_rate 40k; limit_rate_after 0; }\n"
-        "    location /paced/ { alias " +
-        www +
-        "/files/; limit_rate 400k; limit_rate_after 0; }\n"
-        "    location /paced-noranges/ { alias " +
-        www +
-        "/files/; limit_rate 400k; limit_rate_after 0; max_ranges 0; }\n"
-        "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " +
-        dir +
-        "/htpasswd; }\n"
+        "    location /slow/ { alias " + www + "/files/; limit_rate 40k; limit_rate_after 0; }\n"
+        "    location /paced/ { alias " + www + "/files/; limit_rate 400k; limit_rate_after 0; }\n"
+        "    location /paced-noranges/ { alias " + www + "/files/; limit_rate 400k; limit_rate_after 0; max_ranges 0; }\n"
+        "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " + dir + "/htpasswd; }\n"
         "    location = /redirect { return 302 /files/a.txt; }\n"
         "    location = /moved { return 301 /files/a.txt; }\n"
         "    location = /loop { return 302 /loop; }\n"
-        "    location = /to-https { return 302 https://127.0.0.1:" +
-        std::to_string(port) +
-        "/files/a.txt; }\n"
+        "    location = /to-https { return 302 https://" + plainHost + "/files/a.txt; }\n"
+        "    location = /to-secure { return 302 https://" + secureHost + "/files/a.txt; }\n"
+        "    location = /to-plain { return 302 http://" + plainHost + "/files/a.txt; }\n"
         "    location = /cookie/set { add_header Set-Cookie \"session=abc123; Path=/\"; return 200 \"set\\n\"; }\n"
         "    location = /echo { default_type text/plain; return 200 \"cookie=$http_cookie\\n\"; }\n"
         // A content type that would clear a terminal's screen if printed raw.
@@ -241,9 +240,35 @@ Nginx::Nginx() {
         "    location = /wrong-part { add_header Content-Range \"bytes 10-19/100\"; return 206 \"0123456789\"; }\n"
         "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
         "return 200 \"part\\n\"; }\n"
-        "    location = /status/500 { return 500; }\n"
-        "  }\n"
-        "}\n";
+        "    location = /status/500 { return 500; }\n";
+    std::string servers = "  server {\n    listen " + plainHost + ";\n" + locations + "  }\n";
+    const char* certificates[] = {"good", "expired", "wronghost"};
+    for (int i = 0; secure && i < 3; ++i)
+      servers += "  server {\n    listen 127.0.0.1:" + std::to_string(SecurePorts[i]) + " ssl;\n" +
+                 "    ssl_certificate " + dir + "/pki/" + certificates[i] + ".pem;\n" +
+                 "    ssl_certificate_key " + dir + "/pki/" + certificates[i] + ".key;\n" + locations + "  }\n";
+    const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
+    const std::string config =
+        user + "worker_processes 1;\n"
+        "daemon off;\n"
+        "master_process off;\n"
+        "pid " + dir + "/nginx.pid;\n"
+        "error_log " + dir + "/error.log warn;\n"
+        "events { worker_connections 256; }\n"
+        "http {\n"
+        "  default_type application/octet-stream;\n"
+        "  types { text/html html; text/plain txt; image/gif gif; }\n"
+        "  client_body_temp_path " + dir + "/body;\n"
+        "  proxy_temp_path " + dir + "/proxy;\n"
+        "  fastcgi_temp_path " + dir + "/fastcgi;\n"
+        "  uwsgi_temp_path " + dir + "/uwsgi;\n"
+        "  scgi_temp_path " + dir + "/scgi;\n"
+        "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
+        "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
+        "auth=$http_authorization|range=$http_range|ifrange=$http_if_range|status=$status|"
+        "scheme=$scheme|conn=$connection|reqs=$connection_requests';\n"
+        "  access_log " + dir + "/access.log probe;\n" +
+        servers + "}\n";
     WriteFile(dir + "/nginx.conf", config);
     return {"/usr/sbin/nginx", "-p", dir, "-c", dir + "/nginx.conf"};
   };
@@ -254,6 +279,10 @@ Nginx::~Nginx() { Stop(Process); }
 
 std::string Nginx::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(ListenPort) + path;
+}
+
+std::string Nginx::SecureUrl(const std::string& path, Cert cert) const {
+  return "https://127.0.0.1:" + std::to_string(SecurePort(cert)) + path;
 }
 
 std::string Nginx::AccessLog() const {

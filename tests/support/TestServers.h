@@ -2,8 +2,9 @@
 // with configurations written into a temporary folder: nginx (files, pages,
 // Basic auth, redirects, cookies, header echo, slow and paced bodies (with and
 // without byte ranges), error statuses),
-// tinyproxy (open, and one that demands Basic credentials), and a socket
-// that accepts connections and never answers.
+// https on further ports with certificates of a private CA (one good, one
+// expired, one for another host), tinyproxy (open, and one that demands
+// Basic credentials), and a socket that accepts connections and never answers.
 #pragma once
 
 #include <sys/types.h>
@@ -43,16 +44,40 @@ void WriteFile(const std::string& path, const std::string& content);
 // The whole file; empty text when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// A private certificate authority and three server certificates signed by
+// it, made with the openssl command: one for 127.0.0.1 and localhost, one
+// for them that expired in 2020, and one for another host name.
+class Certificates {
+ public:
+  explicit Certificates(const std::string& folder);
+  std::string CaFile() const { return Dir + "/ca.pem"; }
+  std::string CertFile(const std::string& name) const { return Dir + "/" + name + ".pem"; }
+  std::string KeyFile(const std::string& name) const { return Dir + "/" + name + ".key"; }
+
+ private:
+  void Issue(const std::string& name, const std::string& host, const std::vector<std::string>& validity);
+  std::string Dir;
+};
+
 class Nginx {
  public:
   // The user and password of the Basic-auth location /auth/.
   static constexpr const char* kUser = "webuser";
   static constexpr const char* kPassword = "webpass";
 
-  Nginx();
+  enum class Tls { Off, On };
+  // With Tls::On, the same files are also served over https on three more
+  // ports: with the good, the expired and the wrong-host certificate.
+  explicit Nginx(Tls tls = Tls::Off);
   ~Nginx();
   int Port() const { return ListenPort; }
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:port" + path
+  // "https://127.0.0.1:port" + path, on the port of that certificate.
+  enum class Cert { Good, Expired, WrongHost };
+  std::string SecureUrl(const std::string& path, Cert cert = Cert::Good) const;
+  int SecurePort(Cert cert = Cert::Good) const { return SecurePorts[static_cast<int>(cert)]; }
+  // The private CA's certificate, which a client must add to trust the server.
+  std::string CaFile() const { return Root.Path() + "/pki/ca.pem"; }
   // Files served under /files/ come from here.
   std::string DocumentRoot() const { return Root.Path() + "/www"; }
   // The access log: one line per request with the headers tests look at.
@@ -64,6 +89,7 @@ class Nginx {
  private:
   TempDir Root;
   int ListenPort = 0;
+  int SecurePorts[3] = {0, 0, 0};
   pid_t Process = -1;
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "text/UrlFunctions.h"
+#include "text/LinkExtraction.h"
+#include "text/WebUrls.h"
 
 using namespace UrlFunctions;
 
@@ -143,3 +145,37 @@ TEST(TranslateQuarwUrl, RewritesOnlyTheLinkScheme) {
 }
 
 }  // namespace
+
+// With https allowed, links on an https page keep its scheme and port; the
+// plain rules (and the setting off) give today's results.
+TEST(WebUrls, ResolveAndValidateBySchemes) {
+  using WebUrls::Schemes;
+  struct Case {
+    const char *link, *page, *resolved;
+  } cases[] = {
+      {"a.zip", "https://h:8443/d/p.html", "https://h:8443/d/a.zip"},
+      {"/r.zip", "HTTPS://h/d/p.html", "HTTPS://h/r.zip"},
+      {"../up.zip", "https://h/d/e/p.html", "https://h/d/up.zip"},
+      {"", "https://h/d/p.html", "https://h/d/p.html"},
+      {"http://other/x.zip", "https://h/p.html", "http://other/x.zip"},
+      {"https://other/x.zip", "http://h/p.html", "https://other/x.zip"},
+      {"a.zip", "http://h/d/p.html", "http://h/d/a.zip"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WebUrls::ResolveRelativeUrl(c.link, c.page, Schemes::HttpAndHttps), c.resolved) << c.link << " on " << c.page;
+  for (const Case& c : cases)
+    EXPECT_EQ(WebUrls::ResolveRelativeUrl(c.link, c.page, Schemes::HttpOnly),
+              UrlFunctions::ResolveRelativeUrl(c.link, c.page));
+
+  EXPECT_TRUE(WebUrls::IsValidAbsoluteUrl("https://a", Schemes::HttpAndHttps));
+  EXPECT_FALSE(WebUrls::IsValidAbsoluteUrl("https://", Schemes::HttpAndHttps));
+  EXPECT_FALSE(WebUrls::IsValidAbsoluteUrl("https://h/a b", Schemes::HttpAndHttps));
+  EXPECT_FALSE(WebUrls::IsValidAbsoluteUrl("https://host/", Schemes::HttpOnly));
+  EXPECT_TRUE(WebUrls::IsValidAbsoluteUrl("http://a", Schemes::HttpOnly));
+  EXPECT_FALSE(UrlFunctions::IsValidAbsoluteUrl("https://host/")) << "the plain rule is unchanged";
+
+  LinkExtraction::Options listing;
+  listing.schemes = Schemes::HttpAndHttps;
+  EXPECT_EQ(LinkExtraction::ListedLink("<a href=\"x.php\">", "https://h/p.html", listing), "https://h/x.php")
+      << "the link dialog resolves as the runs do";
+}
