@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libcurl4-openssl-dev nettle-dev
+  libcurl4-openssl-dev nettle-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light tinyproxy curl wget time
   xvfb xauth
