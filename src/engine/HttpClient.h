@@ -3,6 +3,8 @@
 // certificate always verified), optionally through a proxy and a throttle, with an in-memory cookie store
 // for the program session and Basic credentials asked for on 401 and 407.
 // A request blocks its caller; while it waits, the observer's Pump() runs.
+// GetParallel runs several requests at once on the same connections, still
+// on the caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +67,38 @@ struct HttpResponse {
   bool HasHeader(const std::string& name) const;
 };
 
+namespace HttpInternals {
+struct Transfer;
+}
+
+// One request of a parallel run: where it goes, what it carries (the
+// client's extra header fields go with it too) and where its body goes.
+struct ParallelRequest {
+  std::string url;
+  HttpRequestFields fields;
+  BodySink* sink = nullptr;
+};
+
+// What the client asks of its caller while it runs requests at once.
+class ParallelFeed {
+ public:
+  virtual ~ParallelFeed() = default;
+  // The next request to start and a number that names it, or false when
+  // none is to start now. A question asked in here (a file exists) holds
+  // new starts, never a transfer already running.
+  virtual bool Next(ParallelRequest& request, int& id) = 0;
+  // A request ended: its final response (aborted set when it was broken
+  // off) and whether it succeeded as Get() would say. Its sink has been finished.
+  virtual void Finished(int id, const HttpResponse& response, bool ok) = 0;
+  // Asked after every pump: whether to break off the transfers in flight
+  // (and go on with the next ones), or all of them and start no more.
+  enum class Cut { None, InFlight, All };
+  virtual Cut Interruption() { return Cut::None; }
+  // The bytes the bodies begun so far have brought, and how many they
+  // announced (or brought, where more): a run's progress as far as known.
+  virtual void Progress(std::int64_t /*received*/, std::int64_t /*announced*/) {}
+};
+
 class HttpClient {
  public:
   explicit HttpClient(HttpObserver& observer);
@@ -82,6 +116,11 @@ class HttpClient {
   bool Head(const std::string& url);
   bool Get(const std::string& url, BodySink& body);
   bool GetText(const std::string& url, std::string& text);
+  // Runs the feed's requests, up to `maxTransfers` at once and as many
+  // connections a host, until the feed has no more and none is running.
+  // The throttle limits their total rate; Basic credentials are asked for
+  // as for one request. Request() is left alone.
+  void GetParallel(int maxTransfers, ParallelFeed& feed);
 
   bool Connected() const;
   // Closes every open connection; during a request, breaks it off.
@@ -89,6 +128,8 @@ class HttpClient {
 
  private:
   struct Impl;
+  friend struct HttpInternals::Transfer;
+  friend class ParallelRun;
   bool Perform(const std::string& url, BodySink* body);
 
   HttpObserver& Observer;

@@ -1,0 +1,175 @@
+// Inside the HTTP client: one transfer's state and libcurl callbacks, the
+// throttle's byte budget, and what the client keeps between requests (the
+// multi handle and its connections, the cookie share, session credentials,
+// events waiting for the observer). Shared by the single request and the
+// parallel run; no other part of the program includes it.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/HttpClient.h"
+
+namespace HttpInternals {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr Milliseconds kPollInterval{50};  // no longer than the pump interval, so that each wait ends in a pump
+constexpr Milliseconds kPumpInterval{50};
+constexpr Milliseconds kWorkInterval{50};
+constexpr int kMaxCredentialPrompts = 3;
+
+bool SameText(std::string_view a, std::string_view b);
+bool ContainsNoCase(std::string_view text, std::string_view part);
+std::string TrimLine(std::string_view line);
+// The URL as a request line can carry it, without its user information.
+std::string RequestTarget(const std::string& url);
+// What the credential dialog names: the path and query of a direct request.
+std::string PathOf(const std::string& url);
+std::string HostOf(const std::string& url);
+
+// Sets libcurl options and keeps the first refusal, so that a request whose
+// options did not all take fails with the reason instead of running half set up.
+struct OptionSetter {
+  CURL* easy;
+  CURLcode refusal = CURLE_OK;
+  CURLoption refused{};
+
+  template <typename Value>
+  void operator()(CURLoption option, Value value) {
+    const CURLcode result = curl_easy_setopt(easy, option, value);
+    if (result != CURLE_OK && refusal == CURLE_OK) {
+      refusal = result;
+      refused = option;
+    }
+  }
+  std::string Refusal() const;
+};
+
+// A throttle's byte budget: it grows at the set rate from its start, with
+// a small first allowance. One transfer owns it, or a parallel run shares
+// it among its transfers so that the limit holds for their sum.
+struct Throttle {
+  std::int64_t Rate = 0;  // bytes a second; 0: no limit
+  std::int64_t Burst = 0;
+  std::int64_t Spent = 0;
+  bool Started = false;
+  Clock::time_point Start;
+
+  void Reset(std::int64_t rate, std::int64_t burst) { *this = Throttle{rate, burst}; }
+  void StartNow() {
+    if (!Started) Start = Clock::now();
+    Started = true;
+  }
+  bool Admits(std::int64_t more, Clock::time_point now) const;
+  // When the budget will cover `more` bytes beyond what was spent.
+  Clock::time_point DueFor(std::int64_t more) const;
+};
+
+// One request under way: its easy handle, the response it builds and where
+// its body goes. libcurl's callbacks work on it.
+struct Transfer {
+  Transfer(HttpClient& owner, CURL* easy, HttpResponse& response) : Owner(owner), Easy(easy), Response(response) {}
+
+  HttpClient& Owner;
+  CURL* Easy;
+  HttpResponse& Response;
+  BodySink* Sink = nullptr;
+  Throttle* Budget = nullptr;
+
+  bool BodyWanted = false;  // the current response is a 2xx one
+  bool HeadersDone = false;
+  bool SinkFailed = false;
+  bool SinkBegun = false;
+  bool Paused = false;
+  std::size_t PausedSize = 0;
+  std::int64_t Received = 0;
+  Clock::time_point LastActivity;
+  int Redirects = 0;           // redirects met in the request so far
+  std::string PendingLocation;  // the Location of the response being read
+  bool CarriesLogin = false;   // a server login goes with it
+  bool InsecureRedirect = false;  // an https response sent it to http, and it was refused
+  char ErrorText[CURL_ERROR_SIZE] = "";
+
+  // Before each attempt of the request (a repeat after a login too).
+  void BeginAttempt(BodySink* sink);
+  // Why the finished transfer failed, in words; empty when libcurl says it worked.
+  std::string FailureText(CURLcode result) const;
+
+  static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self);
+  static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self);
+
+ private:
+  bool LeavesSecureWithLogin() const;
+};
+
+bool IsSecureFailure(CURLcode result);
+
+}  // namespace HttpInternals
+
+struct HttpClient::Impl {
+  explicit Impl(HttpClient& owner);
+  ~Impl();
+
+  HttpClient& Owner;
+  CURL* Easy = nullptr;   // the handle of single requests
+  CURLM* Multi = nullptr;  // drives every transfer; holds the open connections
+  CURLSH* Share = nullptr;  // the session's cookies, for every handle
+  std::vector<CURL*> SpareHandles;  // handles of parallel transfers, kept for the next run
+
+  // Connection state, kept by the socket callbacks.
+  int OpenSockets = 0;
+  bool ConnectedReported = false;
+
+  // Events noted inside libcurl's callbacks and delivered outside them, so
+  // that an observer may call back into the client.
+  enum class EventKind { Status, Connected, Disconnected, Redirect, RejectedRedirect };
+  std::vector<std::tuple<EventKind, std::string, int>> Pending;
+  bool Flushing = false;
+
+  bool InRequest = false;
+  bool AbortRequested = false;
+
+  // Credentials answered in the dialog, for this program session only.
+  std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;
+  std::map<std::string, std::pair<std::string, std::string>> ProxyCredentials;
+
+  void Note(EventKind kind, std::string text = {}, int count = 0) { Pending.emplace_back(kind, std::move(text), count); }
+  void FlushEvents();
+  void CloseConnections();
+
+  // A handle with the callbacks and settings every request of the client
+  // shares; for parallel transfers, one from the spares when there is one.
+  CURL* NewHandle();
+  void ReleaseHandle(CURL* easy);
+  // Sets a request's options on its transfer's handle: the URL, the
+  // protocols, the connection settings, the request fields; the header list
+  // it returns lives until the transfer ends.
+  curl_slist* SetRequestOptions(HttpInternals::Transfer& transfer, HttpInternals::OptionSetter& set,
+                                const std::string& target, bool withBody, const HttpRequestFields& fields,
+                                HttpInternals::Throttle& budget);
+  // Sets the logins of one attempt: the server's and, through a proxy, the proxy's.
+  void SetLogins(HttpInternals::Transfer& transfer, HttpInternals::OptionSetter& set, const std::string& target,
+                 const std::pair<std::string, std::string>& server, const std::pair<std::string, std::string>& proxy);
+  // The logins a request starts with: its own, else those given earlier in the session.
+  std::pair<std::string, std::string> ServerLoginFor(const HttpRequestFields& fields, const std::string& target) const;
+  std::pair<std::string, std::string> ProxyLogin() const;
+  std::string ProxyKey() const;
+  // After a 401 or 407 with a Basic challenge: asks the observer, and keeps
+  // the answer for the session. False: no challenge to answer, or cancelled.
+  bool AskLogin(const HttpResponse& response, const std::string& target, std::pair<std::string, std::string>& server,
+                std::pair<std::string, std::string>& proxy);
+
+  // libcurl's socket callbacks.
+  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address);
+  static int CloseSocket(void* self, curl_socket_t fd);
+  static int PrerequestReady(void* self, char*, char*, int, int);
+};
