@@ -118,53 +118,112 @@ void DownloadJob::EndLocked(Variant variant) {
   Observer.SetBusy(false);
 }
 
+DownloadJob::Preparation DownloadJob::PrepareFile(std::size_t index, const std::string& url, const std::string& path,
+                                                  TargetWriter& writer) {
+  const auto cannotAccess = [&](const std::string& reason) {
+    Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+    Record(index, {url, FileOutcome::Failed, -1, reason, 0, path});
+  };
+
+  // A folder of that name (or a URL that names a folder) can never be replaced by the file.
+  const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
+  if (existing == Existing::Folder) {
+    cannotAccess("not requested: a folder of that name is in the way");
+    return Preparation::Handled;
+  }
+  if (existing == Existing::File) {
+    const int action = Settings.fileExistsAction;
+    const auto skip = [&] { Record(index, {url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
+    if (action == 2) {
+      skip();
+      return Preparation::Handled;
+    }
+    if (action != 0) {  // "Ask me what to do", and any stored value outside the options
+      const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
+      if (answer == FileExistsAnswer::No) {
+        skip();
+        return Preparation::Handled;
+      }
+      if (answer == FileExistsAnswer::Cancel) return Preparation::Cancel;
+    }
+  }
+  std::string error;
+  const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
+  if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
+    cannotAccess("not requested: " + error);
+    return Preparation::Handled;
+  }
+  FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
+  return Preparation::Request;
+}
+
+void DownloadJob::SettleFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer,
+                             const HttpResponse& response, bool ok) {
+  // Only a whole body takes the target's name; a cut one is kept aside.
+  FileResult result{url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
+  const bool cut = !ok || response.aborted;
+  if (!cut) {
+    if (writer.Complete()) {
+      result.outcome = FileOutcome::Arrived;
+    } else {
+      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+      result.reason = "the file could not take its name";
+    }
+  } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
+    if (result.reason.empty()) result.reason = "the transfer was cut off";
+    if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
+      result.outcome = FileOutcome::Partial;
+      result.path = TargetWriter::PartialName(path);
+      PartialsKept.insert(path);
+      Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+    } else {
+      result.reason += "; what arrived could not be kept under a longer name";
+    }
+  } else if (writer.Resuming() && response.statusCode == 416) {
+    // The server will not continue this partial file: it goes, and the next run starts afresh.
+    writer.DropPartial();
+    result.reason = "HTTP status 416: the partial file could not be continued and was removed";
+  } else {
+    writer.Discard();
+    if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
+  }
+  // A Stop that came before any data leaves nothing to report for the file.
+  if (!(response.aborted && State.StopRequested && result.bytes == 0)) Record(index, result);
+}
+
+void DownloadJob::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
+  NoteSecureFailure(url, response);
+  if (variant == Variant::ListedFiles)
+    Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
+  else if (response.statusCode == 404)
+    Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
+}
+
+std::string DownloadJob::TargetOf(Variant variant, const std::string& url) const {
+  return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
+                                         : MakeLocalPath(url);
+}
+
 void DownloadJob::DownloadQueued(Variant variant) {
+  if (Settings.simultaneousDownloads > 1) {
+    DownloadQueuedAtOnce(variant);
+    return;
+  }
   const bool listed = variant == Variant::ListedFiles;
   const std::size_t count = State.DownloadQueue.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string url = State.DownloadQueue[i];
     SetReferer(url);
     State.SkipRequested = false;
-    const std::string path = listed ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url) : MakeLocalPath(url);
-    const auto cannotAccess = [&](const std::string& reason) {
-      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
-      Record(i, {url, FileOutcome::Failed, -1, reason, 0, path});
-    };
-
-    // A folder of that name (or a URL that names a folder) can never be replaced by the file.
-    const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
-    if (existing == Existing::Folder) {
-      cannotAccess("not requested: a folder of that name is in the way");
-      continue;
-    }
-    if (existing == Existing::File) {
-      const int action = Settings.fileExistsAction;
-      const auto skip = [&] { Record(i, {url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
-      if (action == 2) {
-        skip();
-        continue;
-      }
-      if (action != 0) {  // "Ask me what to do", and any stored value outside the options
-        const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
-        if (answer == FileExistsAnswer::No) {
-          skip();
-          continue;
-        }
-        if (answer == FileExistsAnswer::Cancel) {
-          EndLocked(variant);
-          FinishRun(true);
-          return;
-        }
-      }
-    }
+    const std::string path = TargetOf(variant, url);
     TargetWriter writer;
-    std::string error;
-    const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
-    if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
-      cannotAccess("not requested: " + error);
-      continue;
+    const Preparation prepared = PrepareFile(i, url, path, writer);
+    if (prepared == Preparation::Handled) continue;
+    if (prepared == Preparation::Cancel) {
+      EndLocked(variant);
+      FinishRun(true);
+      return;
     }
-    FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
 
     Observer.SetLabel(RunLabel::Status, "Downloading: " + url);
     Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + path);
@@ -180,38 +239,8 @@ void DownloadJob::DownloadQueued(Variant variant) {
       Client.Request().ifRange = writer.Validator();
       ok = Client.Get(url, writer.Sink());
     }
-
-    // Only a whole body takes the target's name; a cut one is kept aside.
     const HttpResponse& response = Client.Response();
-    FileResult result{url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
-    const bool cut = !ok || response.aborted;
-    if (!cut) {
-      if (writer.Complete()) {
-        result.outcome = FileOutcome::Arrived;
-      } else {
-        Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
-        result.reason = "the file could not take its name";
-      }
-    } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
-      if (result.reason.empty()) result.reason = "the transfer was cut off";
-      if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
-        result.outcome = FileOutcome::Partial;
-        result.path = TargetWriter::PartialName(path);
-        PartialsKept.insert(path);
-        Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
-      } else {
-        result.reason += "; what arrived could not be kept under a longer name";
-      }
-    } else if (writer.Resuming() && response.statusCode == 416) {
-      // The server will not continue this partial file: it goes, and the next run starts afresh.
-      writer.DropPartial();
-      result.reason = "HTTP status 416: the partial file could not be continued and was removed";
-    } else {
-      writer.Discard();
-      if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
-    }
-    // A Stop that came before any data leaves nothing to report for the file.
-    if (!(response.aborted && State.StopRequested && result.bytes == 0)) Record(i, result);
+    SettleFile(i, url, path, writer, response, ok);
 
     if (ok) {
       if (State.StopRequested) {
@@ -222,23 +251,20 @@ void DownloadJob::DownloadQueued(Variant variant) {
       if (State.SkipRequested) Client.Disconnect();
       continue;
     }
-    const int status = response.statusCode;
-    NoteSecureFailure(url);
-    if (listed) {
-      Observer.AddLogLine("****Failed -> " + std::to_string(status));
-      Client.Disconnect();
-    } else if (status == 404) {
-      Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
-    }
+    ReportFailedFile(variant, url, response);
+    if (listed) Client.Disconnect();
     if (State.StopRequested) {
       Observer.SetBusy(false);
       FinishRun(true);
       return;
     }
   }
+  EndOfQueue(variant);
+}
 
+void DownloadJob::EndOfQueue(Variant variant) {
   // The end of a run that went through the whole queue.
-  if (listed) {
+  if (variant == Variant::ListedFiles) {
     Observer.SetSkipEnabled(false);
     State.DownloadQueue.clear();
     Client.Disconnect();
@@ -251,10 +277,9 @@ void DownloadJob::DownloadQueued(Variant variant) {
   FinishRun(false);
 }
 
-void DownloadJob::NoteSecureFailure(const std::string& url) {
+void DownloadJob::NoteSecureFailure(const std::string& url, const HttpResponse& response) {
   // Only a secure connection fails this way, so a plain run's log is as it was.
-  if (Client.Response().secureFailure)
-    Observer.AddLogLine("****" + Client.Response().errorText + ": " + LocalPaths::MaskPassword(url));
+  if (response.secureFailure) Observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
 }
 
 std::string DownloadJob::AcceptedSchemes() const {
@@ -393,7 +418,7 @@ void DownloadJob::ScanPages(bool images) {
     Client.ClearResponse();
     if (!Client.Head(page)) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      NoteSecureFailure(page);
+      NoteSecureFailure(page, Client.Response());
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;
@@ -435,7 +460,7 @@ void DownloadJob::ScanPages(bool images) {
     State.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped
     if (!pageRead) {
       Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      NoteSecureFailure(page);
+      NoteSecureFailure(page, Client.Response());
       MarkRowFailed(row, PageFailure(Client.Response()));
       Client.Disconnect();
       continue;

@@ -13,6 +13,8 @@
 #include "engine/HttpClient.h"
 #include "text/WebUrls.h"
 
+class TargetWriter;
+
 // The state a run shares with the window's Stop and Skip commands.
 struct RunState {
   std::string SaveDir;                     // with a trailing "/"
@@ -56,14 +58,30 @@ class DownloadJob {
   static constexpr const char* kNoPagesMessage = "You have not specified any URLs to scan.";
 
  private:
+  class ParallelQueue;
+  enum class Preparation { Request, Handled, Cancel };
+
   void ScanPages(bool images);
+  // The download phase with several files at once.
+  void DownloadQueuedAtOnce(Variant variant);
+  std::string TargetOf(Variant variant, const std::string& url) const;
+  // A queued file before its request: a folder in the way, an existing
+  // file (skipped, or asked about), its target writer opened. Handled: the
+  // file was recorded without a request; Cancel: the user ended the run.
+  Preparation PrepareFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer);
+  // A queued file after its request: whole, kept as a partial file, or gone; recorded.
+  void SettleFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer,
+                  const HttpResponse& response, bool ok);
+  // The log lines of a file whose request failed, as the variant writes them.
+  void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
+  void EndOfQueue(Variant variant);
   void SetReferer(const std::string& url);
   void EndLocked(Variant variant);
   void Record(std::size_t queueIndex, const FileResult& result);
   void MarkRowFailed(int row, const std::string& reason);
   void FinishRun(bool stopped);
   std::string AcceptedSchemes() const;
-  void NoteSecureFailure(const std::string& url);
+  void NoteSecureFailure(const std::string& url, const HttpResponse& response);
 
   HttpClient& Client;
   DownloadObserver& Observer;

@@ -28,7 +28,7 @@ struct FileResult {
 struct RunSummary {
   int arrived = 0, skipped = 0, failed = 0, partial = 0;
   int failedRows = 0;          // pages that could not be read, expansions too large
-  int removedRows = 0;         // rows dropped because they are not http:// URLs
+  int removedRows = 0;         // rows dropped because they are not URLs of the accepted schemes
   std::int64_t bytes = 0;
   bool stopped = false;        // Stop, Cancel or an interrupt ended the run early
   int Failures() const { return failed + partial + failedRows; }
@@ -68,6 +68,9 @@ class DownloadObserver {
   // A row of the main list failed as a whole (a page that could not be read,
   // an expansion too large), with the reason in words.
   virtual void OnRowFailed(int /*row*/, const std::string& /*reason*/) {}
+  // With several files at once, the run's progress: the bytes it has
+  // brought, and what the files begun so far announced (or brought).
+  virtual void OnRunProgress(std::int64_t /*received*/, std::int64_t /*announced*/) {}
   // Once, when a run that got past its checks ends, however it ends.
   virtual void OnRunFinished(const RunSummary& /*summary*/) {}
 };

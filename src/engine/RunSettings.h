@@ -17,4 +17,5 @@ struct RunSettings {
   bool allFileTypes = false;               // CheckBox3
   bool caseSensitiveTypes = false;         // CheckBox4
   std::vector<std::string> fileTypes;      // ListBox4
+  int simultaneousDownloads = 1;           // seSimultaneous: files downloaded at once, 1 to 16
 };
