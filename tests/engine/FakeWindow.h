@@ -26,6 +26,7 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   std::vector<FakeRow> Rows;
   std::vector<std::string> Log;
   std::map<RunLabel, std::string> Labels;
+  std::vector<std::string> StatusShown;  // every status label, in order
   std::vector<std::pair<std::string, std::string>> Errors;
   std::vector<bool> BusyCalls;
   std::deque<FileExistsAnswer> Answers;
@@ -33,6 +34,7 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   bool MainTabShown = false;
   std::vector<FileResult> Results;
   std::vector<RunSummary> Summaries;
+  std::vector<std::pair<std::int64_t, std::int64_t>> RunProgress;  // with several files at once
   // Runs on every progress event and every pump, before the Stop/Skip check.
   std::function<void(std::int64_t)> OnProgress;
   std::function<void()> OnPump;
@@ -73,11 +75,17 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
     return answer;
   }
   void AddLogLine(const std::string& text) override { Log.push_back(text); }
-  void SetLabel(RunLabel label, const std::string& text) override { Labels[label] = text; }
+  void SetLabel(RunLabel label, const std::string& text) override {
+    Labels[label] = text;
+    if (label == RunLabel::Status) StatusShown.push_back(text);
+  }
 
   // HttpObserver
   void OnFileFinished(const FileResult& result) override { Results.push_back(result); }
   void OnRunFinished(const RunSummary& summary) override { Summaries.push_back(summary); }
+  void OnRunProgress(std::int64_t received, std::int64_t announced) override {
+    RunProgress.emplace_back(received, announced);
+  }
   void OnWorkBegin(std::int64_t) override { Run.BodyStarted(); }
   void OnWork(std::int64_t bytes) override {
     if (OnProgress) OnProgress(bytes);

@@ -1,0 +1,201 @@
+// Several files at once against nginx: the order they finish in, Stop and
+// Skip with transfers in flight, failures among successes, a question while
+// others run, the throttle over the sum, and connections reused per host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "FakeWindow.h"
+#include "TestServers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+class SimultaneousDownloadsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    web = new TestServers::Nginx;
+    const std::string www = web->DocumentRoot();
+    for (int i = 1; i <= 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/series/s%02d.bin", i);
+      TestServers::WriteFile(www + name, std::string(4096, static_cast<char>('a' + i)));
+    }
+    // 400 KB through /paced/ (400 KB/s): about a second.
+    TestServers::WriteFile(www + "/files/second.bin", std::string(400 * 1024, 'p'));
+    for (int i = 1; i <= 4; ++i)
+      TestServers::WriteFile(www + "/files/q" + std::to_string(i) + ".bin", std::string(64 * 1024, static_cast<char>('0' + i)));
+  }
+  static void TearDownTestSuite() {
+    delete web;
+    web = nullptr;
+  }
+
+  void SetUp() override {
+    dir = fs::path(downloads.Path());
+    window.Settings.downloadDirectory = dir.string();
+    window.Settings.fileExistsAction = 0;
+    window.Settings.simultaneousDownloads = 4;
+  }
+  std::string url(const std::string& path) const { return web->Url(path); }
+  fs::path hostDir() const { return dir / ("127.0.0.1_" + std::to_string(web->Port())); }
+  std::string Served(const std::string& path) const { return TestServers::ReadFile(web->DocumentRoot() + path); }
+  std::string Landed(const std::string& path) const { return TestServers::ReadFile((hostDir() / path).string()); }
+  // The log lines of the requests whose line holds `marker`.
+  std::vector<std::string> Logged(const std::string& marker) const {
+    std::vector<std::string> lines;
+    std::istringstream log(web->AccessLogWith(marker));
+    for (std::string line; std::getline(log, line);)
+      if (line.find(marker) != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+
+  static TestServers::Nginx* web;
+  TestServers::TempDir downloads;
+  fs::path dir;
+  FakeWindow window;
+};
+TestServers::Nginx* SimultaneousDownloadsTest::web = nullptr;
+
+TEST_F(SimultaneousDownloadsTest, FastFilesPassASlowOneAndAllLandWholeOverFourConnections) {
+  window.AddRows({url("/paced/second.bin?slow"), url("/series/s{01-12}.bin?fast")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 13u);
+  EXPECT_EQ(window.Results.back().url, url("/paced/second.bin?slow")) << "the slow file, started first, ends last";
+  for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.url;
+  EXPECT_EQ(Landed("paced/second.bin_slow"), Served("/files/second.bin"));
+  EXPECT_EQ(Landed("series/s07.bin_fast"), Served("/series/s07.bin"));
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done");
+  EXPECT_EQ(window.Labels[RunLabel::Count], "13/13");
+  EXPECT_EQ(window.LinesStartingWith("Getting ").size(), 13u);
+  EXPECT_TRUE(std::any_of(window.StatusShown.begin(), window.StatusShown.end(), [](const std::string& text) {
+    return text.rfind("Downloading 4 at once: second.bin?slow, s", 0) == 0;
+  })) << "the status line names the transfers in flight";
+  ASSERT_FALSE(window.RunProgress.empty());
+  const std::int64_t total = 400 * 1024 + 12 * 4096;
+  EXPECT_EQ(window.RunProgress.back(), std::make_pair(total, total)) << "the run's bytes, not one file's";
+
+  // Up to four connections for the host, each reused for several files.
+  const std::vector<std::string> lines = Logged("?fast HTTP/1.1");
+  ASSERT_EQ(lines.size(), 12u);
+  std::set<std::string> connections;
+  for (const std::string& line : lines)
+    connections.insert(line.substr(line.find("|conn="), line.find("|reqs=") - line.find("|conn=")));
+  EXPECT_LE(connections.size(), 4u);
+  EXPECT_LT(connections.size(), 12u) << "connections are reused";
+}
+
+TEST_F(SimultaneousDownloadsTest, FailuresAmongSuccessesAreEachReported) {
+  const int closedPort = TestServers::FreePort();
+  window.AddRows({url("/series/s{01-03}.bin?mixed"), url("/status/404"),
+                  "http://127.0.0.1:" + std::to_string(closedPort) + "/refused.bin", url("/series/s04.bin?mixed")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 6u);
+  int arrived = 0;
+  for (const FileResult& result : window.Results) {
+    if (result.outcome == FileOutcome::Arrived) ++arrived;
+    if (result.url == url("/status/404")) EXPECT_EQ(result.reason, "HTTP status 404");
+    if (result.url.find("refused") != std::string::npos) EXPECT_EQ(result.status, -1);
+  }
+  EXPECT_EQ(arrived, 4);
+  EXPECT_EQ(window.LinesStartingWith("****Failed -> 404").size(), 1u);
+  EXPECT_EQ(window.LinesStartingWith("****Failed -> -1").size(), 1u);
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 2 failed");
+  EXPECT_EQ(window.Rows[1].image, 2) << "the 404 row";
+  EXPECT_EQ(window.Rows[0].image, 1);
+  EXPECT_FALSE(fs::exists(hostDir() / "status/404.txt")) << "an error page never lands";
+}
+
+TEST_F(SimultaneousDownloadsTest, SkipEndsEveryTransferInFlightAndTheRunGoesOn) {
+  window.AddRows({url("/paced/big.bin?skip{1-4}"), url("/series/s{01-02}.bin?after-skip")});
+  const auto start = Clock::now();
+  bool skipped = false;
+  window.OnPump = [&] {
+    if (!skipped && SecondsSince(start) > 0.5) {
+      skipped = true;
+      window.Run.SkipRequested = true;
+    }
+  };
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 6u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(window.Results[i].outcome, FileOutcome::Partial) << i;
+    EXPECT_TRUE(fs::exists(window.Results[i].path)) << window.Results[i].path;
+  }
+  EXPECT_EQ(window.Results[4].outcome, FileOutcome::Arrived);
+  EXPECT_EQ(window.Results[5].outcome, FileOutcome::Arrived);
+  EXPECT_EQ(window.LinesStartingWith("Partial file kept: ").size(), 4u);
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 failed");
+  EXPECT_LT(SecondsSince(start), 5.0) << "a paced file takes 8 s: the Skip cut them";
+}
+
+TEST_F(SimultaneousDownloadsTest, StopEndsThemAllAndStartsNoMore) {
+  window.AddRows({url("/paced/big.bin?stop{1-4}"), url("/series/s{01-08}.bin?after-stop")});
+  const auto start = Clock::now();
+  window.OnPump = [&] {
+    if (SecondsSince(start) > 0.5) window.Run.StopRequested = true;
+  };
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 4u) << "the files after the Stop were never started";
+  for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Partial);
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Stopped");
+  EXPECT_EQ(window.LinesStartingWith("Getting ").size(), 4u);
+  EXPECT_FALSE(fs::exists(hostDir() / "series"));
+  ASSERT_EQ(window.Summaries.size(), 1u);
+  EXPECT_TRUE(window.Summaries[0].stopped);
+}
+
+// A question (the file exists) holds new starts; the transfers already
+// running go on and land whole.
+TEST_F(SimultaneousDownloadsTest, AQuestionWhileOthersRun) {
+  TestServers::WriteFile((hostDir() / "series/s03.bin_ask").string(), "old");
+  window.Settings.fileExistsAction = 1;
+  window.Client.Settings().readTimeoutMs = 400;
+  struct Asking : FakeWindow {
+    std::size_t gettingWhenAsked = 0;
+    FileExistsAnswer FileExistsPrompt(const std::string& path) override {
+      gettingWhenAsked = LinesStartingWith("Getting ").size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the user reads the question
+      return FakeWindow::FileExistsPrompt(path);
+    }
+  } asking;
+  asking.Settings = window.Settings;
+  asking.Client.Settings().readTimeoutMs = 400;
+  asking.Answers = {FileExistsAnswer::Yes};
+  asking.AddRows({url("/paced/second.bin?ask"), url("/series/s02.bin?ask"), url("/series/s03.bin?ask"),
+                  url("/series/s04.bin?ask")});
+  asking.RunListed();
+  EXPECT_EQ(asking.Asked.size(), 1u);
+  EXPECT_EQ(asking.gettingWhenAsked, 2u) << "two transfers were running when the question came";
+  ASSERT_EQ(asking.Results.size(), 4u);
+  for (const FileResult& result : asking.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.reason;
+  EXPECT_EQ(Landed("paced/second.bin_ask"), Served("/files/second.bin")) << "the slow file went on through the question";
+  EXPECT_EQ(Landed("series/s03.bin_ask"), Served("/series/s03.bin")) << "Yes overwrites";
+}
+
+TEST_F(SimultaneousDownloadsTest, TheThrottleHoldsTheTotalRate) {
+  // Four files of 64 KiB at 128 KiB/s in all take about 2 s; at 128 KiB/s
+  // each they would take half a second.
+  window.Client.Settings().throttleBytesPerSecond = 128 * 1024;
+  window.AddRows({url("/files/q{1-4}.bin")});
+  const auto start = Clock::now();
+  window.RunListed();
+  const double took = SecondsSince(start);
+  ASSERT_EQ(window.Results.size(), 4u);
+  for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.reason;
+  EXPECT_EQ(Landed("files/q3.bin"), Served("/files/q3.bin"));
+  EXPECT_GT(took, 1.5);
+  EXPECT_LT(took, 6.0);
+}
+
+}  // namespace
