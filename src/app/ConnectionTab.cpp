@@ -193,6 +193,10 @@ QLayout* ConnectionTab::BuildBehaviourGrid() {
   grid->addWidget(timeOutSpin, 2, 2);
   grid->addWidget(Label("(0= no timeout)", this), 2, 3);
   grid->addWidget(http11Button, 3, 0, 1, 2);
+  grid->addWidget(Named(Label("Simultaneous downloads:", this), "lblSimultaneous"), 4, 0, 1, 2, Qt::AlignRight);
+  simultaneousSpin = Widgets::SpinEdit(this, "seSimultaneous", 1, 16, 1);
+  simultaneousSpin->setToolTip(QStringLiteral("How many files download at once (1: one after the other)"));
+  grid->addWidget(simultaneousSpin, 4, 2);
   grid->setColumnStretch(3, 1);
   return grid;
 }
@@ -347,6 +351,7 @@ void ConnectionTab::FillRunSettings(RunSettings& settings) const {
                      : constantRefererButton->isChecked() ? RefererMode::Constant
                                                           : RefererMode::Blank;
   settings.constantReferer = ToStd(constantRefererEdit->text());
+  settings.simultaneousDownloads = simultaneousSpin->value();
 }
 
 void ConnectionTab::SyncClient() {
@@ -569,6 +574,7 @@ void ConnectionTab::ApplyPreferences(const StoredPreferences& p) {
   secureBox->setChecked(p.httpSecure);
   caBundleEdit->setText(FromStd(p.httpCaBundle));
   SecureConnectionsToggled();
+  simultaneousSpin->setValue(p.simultaneousDownloads);
 }
 
 void ConnectionTab::StorePreferences(StoredPreferences& p) const {
@@ -596,6 +602,7 @@ void ConnectionTab::StorePreferences(StoredPreferences& p) const {
   p.timeOut = timeOutSpin->value();
   p.httpSecure = secureBox->isChecked();
   p.httpCaBundle = ToStd(caBundleEdit->text());
+  p.simultaneousDownloads = simultaneousSpin->value();
 }
 
 void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
@@ -622,6 +629,7 @@ void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
   secureBox->setChecked(job.secureConnections);
   caBundleEdit->setText(FromStd(job.caBundle));
   SecureConnectionsToggled();
+  simultaneousSpin->setValue(job.simultaneousDownloads);
   for (const auto& [field, value] : job.cookies) {
     auto* cookie = new QTreeWidgetItem(cookieList);
     cookie->setText(0, FromStd(field));
@@ -643,6 +651,7 @@ void ConnectionTab::StoreJob(ConfigurationValues& job) const {
   job.proxyPort = ToStd(proxyPortEdit->text());
   job.secureConnections = secureBox->isChecked();
   job.caBundle = ToStd(caBundleEdit->text());
+  job.simultaneousDownloads = simultaneousSpin->value();
   for (int i = 0; i < cookieList->topLevelItemCount(); ++i)
     job.cookies.emplace_back(ToStd(cookieList->topLevelItem(i)->text(0)), ToStd(cookieList->topLevelItem(i)->text(1)));
 }
@@ -671,6 +680,7 @@ void ConnectionTab::Reset() {
   secureBox->setChecked(false);
   caBundleEdit->clear();
   SecureConnectionsToggled();
+  simultaneousSpin->setValue(1);
 }
 
 void ConnectionTab::SetBusy(bool busy) {

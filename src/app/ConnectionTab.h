@@ -113,6 +113,7 @@ class ConnectionTab final : public QWidget {
   QRadioButton* http10Button = nullptr;
   QRadioButton* http11Button = nullptr;
   QSpinBox* timeOutSpin = nullptr;
+  QSpinBox* simultaneousSpin = nullptr;
   QCheckBox* cookiesBox = nullptr;
   QCheckBox* saveCookiesBox = nullptr;
   QCheckBox* encryptCookiesBox = nullptr;

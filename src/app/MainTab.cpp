@@ -232,6 +232,11 @@ void MainTab::ShowTransferEnd(std::int64_t received, std::int64_t total) {
   percentLabel->setText(QString::number(whole ? 100 : received * 100 / total) + QStringLiteral("%"));
 }
 
+void MainTab::ShowRunProgress(std::int64_t received, std::int64_t announced) {
+  progressBar->setRange(0, kBarSteps);
+  ShowTransferProgress(received, announced);
+}
+
 void MainTab::SetSkipEnabled(bool enabled) { skipButton->setEnabled(enabled); }
 
 void MainTab::BrowseForDownloadDir() {

@@ -56,6 +56,8 @@ class MainTab final : public QWidget {
   void ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total);
   // The bytes that really arrived: a cut transfer does not show as whole.
   void ShowTransferEnd(std::int64_t received, std::int64_t total);
+  // Several files at once: the run's bytes of what the files begun so far announced.
+  void ShowRunProgress(std::int64_t received, std::int64_t announced);
   void SetSkipEnabled(bool enabled);
 
  signals:

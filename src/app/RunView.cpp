@@ -65,6 +65,11 @@ void RunView::OnRowFailed(int row, const std::string& reason) {
   lastFailure = LocalPaths::MaskPassword(RowCaption(row)) + ": " + reason;
 }
 
+void RunView::OnRunProgress(const RunProgress& progress) {
+  window.Main().ShowRunProgress(progress.received, progress.announced);
+  Pump();  // where Stop and Skip arrive during a run
+}
+
 void RunView::OnRunFinished(const RunSummary& summary) {
   // The status line says why the last failure happened.
   if (summary.Failures() > 0 && !lastFailure.empty())

@@ -41,6 +41,7 @@ class RunView final : public HttpObserver, public DownloadObserver {
   void OnFileFinished(const FileResult& result) override;
   void OnRowFailed(int row, const std::string& reason) override;
   void OnRunFinished(const RunSummary& summary) override;
+  void OnRunProgress(const RunProgress& progress) override;
 
   // ---- HttpObserver ----
   void OnStatus(const std::string& text) override;

@@ -24,6 +24,7 @@ const char* const kBatchUsage =
     "  --summary json              print the run's summary as one JSON object on stdout\n"
     "  --https                     accept https:// URLs too (certificates are verified)\n"
     "  --cacert FILE               also trust the certificate authorities in FILE (PEM)\n"
+    "  --parallel N                download N files at once, 1 to 16 (default: the program's setting)\n"
     "  --help, --version\n"
     "\n"
     "Files arrive whole or not at all: a cut transfer is kept as FILE.part and the\n"
@@ -81,6 +82,13 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       else return needs("listed, images or links");
     } else if (name == "--https") {
       options.https = true;
+    } else if (name == "--parallel") {
+      const auto text = takeValue();
+      int number = 0;
+      if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc() ||
+          number < 1 || number > 16)
+        return needs("a number from 1 to 16");
+      options.parallel = number;
     } else if (name == "--cacert") {
       const auto text = takeValue();
       if (!text || text->empty()) return needs("a PEM file of certificate authorities");

@@ -129,6 +129,23 @@ void BatchWindow::DrawProgress(bool final) {
   std::fputs(line, stderr);
 }
 
+void BatchWindow::OnRunProgress(const RunProgress& progress) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!RunProgressStarted) {
+    RunProgressStarted = true;
+    RunStart = now;
+  }
+  Pump();
+  if (!ShowProgress || now - LastDraw < std::chrono::milliseconds(100)) return;
+  LastDraw = now;
+  const double seconds = std::chrono::duration<double>(now - RunStart).count();
+  const double rate = seconds > 0 ? static_cast<double>(progress.received) / seconds / 1024.0 : 0.0;
+  char line[160];
+  std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB  %.0f KB/s   ", FilePosition.c_str(),
+                progress.inFlight, static_cast<long long>(progress.received / 1024), rate);
+  std::fputs(line, stderr);
+}
+
 bool BatchWindow::OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) {
   // Without a terminal the question cannot be answered: fail at once, as a Cancel.
   if (!Interactive) return false;

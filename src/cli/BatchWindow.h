@@ -51,6 +51,7 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   void OnFileFinished(const FileResult& result) override;
   void OnRowFailed(int row, const std::string& reason) override;
   void OnRunFinished(const RunSummary& summary) override { Summary = summary; }
+  void OnRunProgress(const RunProgress& progress) override;
   const RunSummary& Outcome() const { return Summary; }
 
   // HttpObserver
@@ -76,4 +77,6 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   std::string FilePosition = "-";
   std::int64_t Total = 0, Bytes = 0;
   std::chrono::steady_clock::time_point TransferStart, LastDraw;
+  bool RunProgressStarted = false;
+  std::chrono::steady_clock::time_point RunStart;
 };

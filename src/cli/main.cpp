@@ -154,6 +154,7 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
   run.fileExistsAction = c.fileExistsAction < 0 || c.fileExistsAction > 2 ? 0 : c.fileExistsAction;
   http.secureConnections = c.secureConnections;
   http.extraCaBundle = c.caBundle;
+  run.simultaneousDownloads = c.simultaneousDownloads;
   urls.insert(urls.end(), c.urls.begin(), c.urls.end());
 }
 
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
   if (options.ifExists) run.fileExistsAction = *options.ifExists;
   if (options.noSections) run.expandSections = false;
   if (options.maxExpand) run.maxExpand = *options.maxExpand;
+  if (options.parallel) run.simultaneousDownloads = *options.parallel;
 
   if (urls.empty()) return Refuse("no URLs to work on (give them as arguments, with --list or --config)");
   if (!IsDirectory(run.downloadDirectory))

@@ -44,5 +44,6 @@ RunSettings RunSettingsFor(const StoredPreferences& p) {
   settings.allFileTypes = p.filesToSaveAll;
   settings.caseSensitiveTypes = p.filesToSaveCase;
   settings.fileTypes = p.filesToSaveTypes;
+  settings.simultaneousDownloads = p.simultaneousDownloads;
   return settings;
 }

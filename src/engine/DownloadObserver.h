@@ -25,6 +25,15 @@ struct FileResult {
   std::string path;            // the target, or the partial file that holds what came
 };
 
+// A run with several files at once, as far as it has come: the bytes it
+// has brought, what the files begun so far announced (or brought, where
+// more), and how many transfers are running.
+struct RunProgress {
+  std::int64_t received = 0;
+  std::int64_t announced = 0;
+  int inFlight = 0;
+};
+
 struct RunSummary {
   int arrived = 0, skipped = 0, failed = 0, partial = 0;
   int failedRows = 0;          // pages that could not be read, expansions too large
@@ -68,9 +77,9 @@ class DownloadObserver {
   // A row of the main list failed as a whole (a page that could not be read,
   // an expansion too large), with the reason in words.
   virtual void OnRowFailed(int /*row*/, const std::string& /*reason*/) {}
-  // With several files at once, the run's progress: the bytes it has
-  // brought, and what the files begun so far announced (or brought).
-  virtual void OnRunProgress(std::int64_t /*received*/, std::int64_t /*announced*/) {}
+  // With several files at once: the run's progress, in place of each
+  // transfer's own (which the HTTP client reports when one runs at a time).
+  virtual void OnRunProgress(const RunProgress& /*progress*/) {}
   // Once, when a run that got past its checks ends, however it ends.
   virtual void OnRunFinished(const RunSummary& /*summary*/) {}
 };

@@ -19,7 +19,9 @@ class DownloadJob::ParallelQueue final : public ParallelFeed {
   void Finished(int id, const HttpResponse& response, bool ok) override;
   Cut Interruption() override;
   void Progress(std::int64_t received, std::int64_t announced) override {
-    Job.Observer.OnRunProgress(received, announced);
+    Shown.received = received;
+    Shown.announced = announced;
+    Job.Observer.OnRunProgress(Shown);
   }
 
   // The user answered Cancel to a question: the run ends.
@@ -42,6 +44,7 @@ class DownloadJob::ParallelQueue final : public ParallelFeed {
   int NextId = 0;
   bool CancelChosen = false;
   std::map<int, std::unique_ptr<File>> InFlight;
+  RunProgress Shown;
 };
 
 void DownloadJob::DownloadQueuedAtOnce(Variant variant) {
@@ -116,6 +119,8 @@ DownloadJob::ParallelQueue::Cut DownloadJob::ParallelQueue::Interruption() {
 }
 
 void DownloadJob::ParallelQueue::ShowInFlight() {
+  Shown.inFlight = static_cast<int>(InFlight.size());
+  Job.Observer.OnRunProgress(Shown);
   if (InFlight.empty()) return;
   if (InFlight.size() == 1) {
     Job.Observer.SetLabel(RunLabel::Status, "Downloading: " + InFlight.begin()->second->url);

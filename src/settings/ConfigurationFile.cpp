@@ -1,5 +1,7 @@
 #include "settings/ConfigurationFile.h"
 
+#include <algorithm>
+
 #include "settings/IniFile.h"
 #include "settings/SafeFiles.h"
 #include "text/TextBasics.h"
@@ -45,6 +47,7 @@ void SaveConfiguration(IniFile& ini, const ConfigurationValues& values) {
   ini.WriteInteger("Main", "Cipher", values.cipher);
   ini.WriteBool("Main", "SecureConnections", values.secureConnections);
   ini.WriteString("Main", "CABundle", values.caBundle);
+  ini.WriteInteger("Main", "SimultaneousDownloads", values.simultaneousDownloads);
 }
 
 ConfigurationValues LoadConfiguration(const IniFile& ini) {
@@ -67,6 +70,7 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.fileExistsAction = ini.ReadInteger("Main", "FileExistsAction", 0);
   values.secureConnections = ini.ReadBool("Main", "SecureConnections", false);
   values.caBundle = ini.ReadString("Main", "CABundle", "");
+  values.simultaneousDownloads = std::clamp(ini.ReadInteger("Main", "SimultaneousDownloads", 1), 1, 16);
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
   const auto cookies = ini.ReadSectionMap("Cookies");

@@ -55,6 +55,7 @@ struct StoredPreferences {
   // older program wrote it) gives the default, and ends nothing.
   bool httpSecure = false;                 // cbSecureConnections
   std::string httpCaBundle;                // edtCABundle
+  int simultaneousDownloads = 1;           // seSimultaneous, 1..16
 };
 
 StoredPreferences ReadStoredPreferences(const UserStore::Key& key);

@@ -2,6 +2,7 @@
 // containers, with the Stop and Skip rules every front end shares.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -34,7 +35,8 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   bool MainTabShown = false;
   std::vector<FileResult> Results;
   std::vector<RunSummary> Summaries;
-  std::vector<std::pair<std::int64_t, std::int64_t>> RunProgress;  // with several files at once
+  std::vector<std::pair<std::int64_t, std::int64_t>> Progress;  // with several files at once
+  int MostInFlight = 0;
   // Runs on every progress event and every pump, before the Stop/Skip check.
   std::function<void(std::int64_t)> OnProgress;
   std::function<void()> OnPump;
@@ -83,8 +85,9 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   // HttpObserver
   void OnFileFinished(const FileResult& result) override { Results.push_back(result); }
   void OnRunFinished(const RunSummary& summary) override { Summaries.push_back(summary); }
-  void OnRunProgress(std::int64_t received, std::int64_t announced) override {
-    RunProgress.emplace_back(received, announced);
+  void OnRunProgress(const RunProgress& progress) override {
+    Progress.emplace_back(progress.received, progress.announced);
+    MostInFlight = std::max(MostInFlight, progress.inFlight);
   }
   void OnWorkBegin(std::int64_t) override { Run.BodyStarted(); }
   void OnWork(std::int64_t bytes) override {

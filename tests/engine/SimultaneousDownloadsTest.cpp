@@ -81,9 +81,10 @@ TEST_F(SimultaneousDownloadsTest, FastFilesPassASlowOneAndAllLandWholeOverFourCo
   EXPECT_TRUE(std::any_of(window.StatusShown.begin(), window.StatusShown.end(), [](const std::string& text) {
     return text.rfind("Downloading 4 at once: second.bin?slow, s", 0) == 0;
   })) << "the status line names the transfers in flight";
-  ASSERT_FALSE(window.RunProgress.empty());
+  ASSERT_FALSE(window.Progress.empty());
   const std::int64_t total = 400 * 1024 + 12 * 4096;
-  EXPECT_EQ(window.RunProgress.back(), std::make_pair(total, total)) << "the run's bytes, not one file's";
+  EXPECT_EQ(window.Progress.back(), std::make_pair(total, total)) << "the run's bytes, not one file's";
+  EXPECT_EQ(window.MostInFlight, 4);
 
   // Up to four connections for the host, each reused for several files.
   const std::vector<std::string> lines = Logged("?fast HTTP/1.1");

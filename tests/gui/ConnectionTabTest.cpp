@@ -70,10 +70,12 @@ TEST_F(ConnectionTabTest, ControlsReachTheClientAtOnceAndBeforeEachRun) {
   EXPECT_EQ(client().sendBufferSize, 8192);
 }
 
-TEST_F(ConnectionTabTest, SecureConnectionsAreOffUntilTurnedOnAndThenStored) {
+TEST_F(ConnectionTabTest, SettingsAddedSinceReadAsTheirDefaultsUntilChangedAndThenStored) {
   start();
   auto* secure = control<QCheckBox>("cbSecureConnections");
   EXPECT_FALSE(secure->isChecked()) << "a store without the value (an older program's) reads as off";
+  EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 1) << "one file at a time, as before";
+  control<QSpinBox>("seSimultaneous")->setValue(8);
   EXPECT_FALSE(control<QLineEdit>("edtCABundle")->isEnabled());
   secure->setChecked(true);
   control<QLineEdit>("edtCABundle")->setText("/etc/private/ca.pem");
@@ -86,6 +88,7 @@ TEST_F(ConnectionTabTest, SecureConnectionsAreOffUntilTurnedOnAndThenStored) {
   EXPECT_TRUE(control<QLineEdit>("edtCABundle")->isEnabled());
   EXPECT_EQ(control<QLineEdit>("edtCABundle")->text(), "/etc/private/ca.pem");
   EXPECT_TRUE(client().secureConnections);
+  EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 8);
 }
 
 TEST_F(ConnectionTabTest, ProxyBoxesAndTheirRules) {

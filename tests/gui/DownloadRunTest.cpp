@@ -75,6 +75,27 @@ TEST_F(DownloadRunTest, MarksAndStatusTellFailuresFromArrivals) {
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done, 2 failed; 1 row removed (not http:// URLs)");
 }
 
+TEST_F(DownloadRunTest, SeveralFilesAtOnceFromTheWindow) {
+  TestServers::WriteFile(web.DocumentRoot() + "/files/large.bin", std::string(300 * 1024, 'L'));
+  MainList& rows = form().Main().Rows();
+  rows.Append(url("/paced/large.bin"));
+  rows.Append(url("/files/a.txt?{1-6}"));
+  control<QRadioButton>("rgFileAlreadyExistsItem0")->setChecked(true);
+  control<QSpinBox>("seSimultaneous")->setValue(4);
+  QStringList statuses;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { statuses << control<QLabel>("lblStat")->text(); });
+  watch.start(20);
+  control<QToolButton>("ToolButton14")->click();
+  EXPECT_EQ(rows.Image(0), MainList::Verified);
+  EXPECT_EQ(rows.Image(1), MainList::Verified);
+  EXPECT_EQ(fs::file_size(hostDir() / "paced/large.bin"), 300u * 1024);
+  EXPECT_EQ(control<QLabel>("lblCount")->text(), "7/7");
+  EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done");
+  EXPECT_EQ(control<QLabel>("lblBytes")->text(), "300 of 300KB") << "the run's bytes, not the last file's";
+  EXPECT_TRUE(statuses.contains("Downloading: " + url("/paced/large.bin"))) << "the slow file alone at the end";
+}
+
 TEST_F(DownloadRunTest, AFailedTransferEndsLikeAnyOther) {
   form().Main().Rows().Append(url("/status/404"));
   control<QToolButton>("ToolButton14")->click();
