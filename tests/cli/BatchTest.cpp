@@ -110,6 +110,16 @@ TEST_F(BatchTest, HttpsOnlyWhenAskedForAndWithVerifiedCertificates) {
   EXPECT_NE(unreadable.errors.find("cannot read the CA bundle " + dir + "/none.pem"), std::string::npos);
 }
 
+TEST_F(BatchTest, ParallelDownloadsWithTheSameRules) {
+  const Outcome outcome = Run({"--dir", dir, "--if-exists", "skip", "--parallel", "4", "--summary", "json",
+                               web->Url("/files/a.txt?{1-9}"), web->Url("/status/404")});
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("{\"arrived\":9,\"skipped\":0,\"failed\":1,"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("failed (404): " + web->Url("/status/404")), std::string::npos);
+  EXPECT_EQ(TestServers::ReadFile((hostDir() / "files/a.txt_9").string()), "hello from a\n");
+  for (const char* wrong : {"0", "17", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
+}
+
 TEST_F(BatchTest, ExitStatusesAndClearMessages) {
   struct Case {
     std::vector<std::string> arguments;
