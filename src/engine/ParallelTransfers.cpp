@@ -83,9 +83,13 @@ void ParallelRun::Run() {
     }
     S.FlushEvents();
     int left = 0;
+    bool slotFreed = false;
     while (CURLMsg* message = curl_multi_info_read(S.Multi, &left))
       if (message->msg == CURLMSG_DONE)
-        if (Slot* slot = SlotOf(message->easy_handle)) Finish(*slot, End::Done, message->data.result);
+        if (Slot* slot = SlotOf(message->easy_handle)) {
+          Finish(*slot, End::Done, message->data.result);
+          slotFreed = true;
+        }
 
     const auto now = Clock::now();
     if (config.readTimeoutMs > 0)
@@ -109,6 +113,9 @@ void ParallelRun::Run() {
       if (cut != ParallelFeed::Cut::None || S.AbortRequested) CutAll();
       continue;
     }
+    // A freed slot takes its next request at once: waiting first would
+    // leave it idle for as long as the others take to answer.
+    if (slotFreed && !NoMore) continue;
     const bool anyRunning = std::any_of(Slots.begin(), Slots.end(), [](const auto& slot) { return !slot->Transfer.Paused; });
     const auto wait = std::chrono::duration_cast<Milliseconds>(std::max(nextDue - Clock::now(), Clock::duration::zero()));
     if (anyRunning)
