@@ -232,9 +232,15 @@ void MainTab::ShowTransferEnd(std::int64_t received, std::int64_t total) {
   percentLabel->setText(QString::number(whole ? 100 : received * 100 / total) + QStringLiteral("%"));
 }
 
-void MainTab::ShowRunProgress(std::int64_t received, std::int64_t announced) {
+void MainTab::ShowRunProgress(const RunProgress& progress) {
   progressBar->setRange(0, kBarSteps);
-  ShowTransferProgress(received, announced);
+  if (progress.filesQueued > 0) {
+    const auto done = static_cast<std::int64_t>(std::min(progress.filesDone, progress.filesQueued));
+    const auto queued = static_cast<std::int64_t>(progress.filesQueued);
+    progressBar->setValue(static_cast<int>(done * kBarSteps / queued));
+    percentLabel->setText(QString::number(done * 100 / queued) + QStringLiteral("%"));
+  }
+  bytesLabel->setText(BytesOf(progress.received, progress.announced));
 }
 
 void MainTab::SetSkipEnabled(bool enabled) { skipButton->setEnabled(enabled); }

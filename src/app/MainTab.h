@@ -56,8 +56,10 @@ class MainTab final : public QWidget {
   void ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total);
   // The bytes that really arrived: a cut transfer does not show as whole.
   void ShowTransferEnd(std::int64_t received, std::int64_t total);
-  // Several files at once: the run's bytes of what the files begun so far announced.
-  void ShowRunProgress(std::int64_t received, std::int64_t announced);
+  // Several files at once: the bar and percentage count the files finished
+  // of those queued (a total the bytes cannot give until every file has
+  // begun); the byte label, the bytes of what the files begun so far announced.
+  void ShowRunProgress(const RunProgress& progress);
   void SetSkipEnabled(bool enabled);
 
  signals:

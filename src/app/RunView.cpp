@@ -66,7 +66,7 @@ void RunView::OnRowFailed(int row, const std::string& reason) {
 }
 
 void RunView::OnRunProgress(const RunProgress& progress) {
-  window.Main().ShowRunProgress(progress.received, progress.announced);
+  window.Main().ShowRunProgress(progress);
   Pump();  // where Stop and Skip arrive during a run
 }
 

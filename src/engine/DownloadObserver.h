@@ -3,6 +3,7 @@
 // implements it; the headless front end and the tests too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,11 +28,13 @@ struct FileResult {
 
 // A run with several files at once, as far as it has come: the bytes it
 // has brought, what the files begun so far announced (or brought, where
-// more), and how many transfers are running.
+// more), how many transfers are running, and the files finished of those queued.
 struct RunProgress {
   std::int64_t received = 0;
   std::int64_t announced = 0;
   int inFlight = 0;
+  std::size_t filesDone = 0;
+  std::size_t filesQueued = 0;
 };
 
 struct RunSummary {

@@ -120,7 +120,6 @@ DownloadJob::ParallelQueue::Cut DownloadJob::ParallelQueue::Interruption() {
 
 void DownloadJob::ParallelQueue::ShowInFlight() {
   Shown.inFlight = static_cast<int>(InFlight.size());
-  Job.Observer.OnRunProgress(Shown);
   if (InFlight.empty()) return;
   if (InFlight.size() == 1) {
     Job.Observer.SetLabel(RunLabel::Status, "Downloading: " + InFlight.begin()->second->url);
@@ -137,5 +136,8 @@ void DownloadJob::ParallelQueue::ShowInFlight() {
 }
 
 void DownloadJob::ParallelQueue::ShowCount() {
+  Shown.filesDone = Done;
+  Shown.filesQueued = Count;
   Job.Observer.SetLabel(RunLabel::Count, std::to_string(Done) + "/" + std::to_string(Count));
+  Job.Observer.OnRunProgress(Shown);
 }

@@ -53,6 +53,7 @@ class ParallelRun {
   std::vector<std::unique_ptr<Slot>> Slots;
   bool NoMore = false;
   std::int64_t FinishedBytes = 0;
+  std::int64_t FinishedAnnounced = 0;  // what the finished bodies announced: more than came, for a cut one
   std::int64_t ReportedReceived = -1, ReportedAnnounced = -1;
   Clock::time_point LastProgress{}, LastPump = Clock::now();
 };
@@ -197,6 +198,7 @@ void ParallelRun::Finish(Slot& slot, End end, CURLcode result) {
   const bool success = response.statusCode >= 200 && response.statusCode < 300;
   const bool ok = end == End::Cut ? success : (result == CURLE_OK && end == End::Done && !t.SinkFailed && success);
   FinishedBytes += t.Received;
+  FinishedAnnounced += t.HeadersDone && t.BodyWanted ? std::max(response.contentLength, t.Received) : t.Received;
 
   curl_easy_setopt(t.Easy, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(t.Easy, CURLOPT_ERRORBUFFER, nullptr);
@@ -233,7 +235,7 @@ void ParallelRun::Unpause(Clock::time_point now, Clock::time_point& nextDue) {
 void ParallelRun::ReportProgress(bool force) {
   const auto now = Clock::now();
   if (!force && now - LastProgress < kWorkInterval) return;
-  std::int64_t received = FinishedBytes, announced = FinishedBytes;
+  std::int64_t received = FinishedBytes, announced = FinishedAnnounced;
   for (const auto& slot : Slots) {
     received += slot->Transfer.Received;
     if (slot->Transfer.HeadersDone && slot->Transfer.BodyWanted)

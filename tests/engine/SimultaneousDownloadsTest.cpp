@@ -137,6 +137,8 @@ TEST_F(SimultaneousDownloadsTest, SkipEndsEveryTransferInFlightAndTheRunGoesOn) 
   EXPECT_EQ(window.Results[5].outcome, FileOutcome::Arrived);
   EXPECT_EQ(window.LinesStartingWith("Partial file kept: ").size(), 4u);
   EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 failed");
+  ASSERT_FALSE(window.Progress.empty());
+  EXPECT_LT(window.Progress.back().first, window.Progress.back().second) << "the cut files' bytes that never came show";
   EXPECT_LT(SecondsSince(start), 5.0) << "a paced file takes 8 s: the Skip cut them";
 }
 

@@ -93,6 +93,7 @@ TEST_F(DownloadRunTest, SeveralFilesAtOnceFromTheWindow) {
   EXPECT_EQ(control<QLabel>("lblCount")->text(), "7/7");
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done");
   EXPECT_EQ(control<QLabel>("lblBytes")->text(), "300 of 300KB") << "the run's bytes, not the last file's";
+  EXPECT_EQ(control<QLabel>("Label14")->text(), "100%") << "all seven files";
   EXPECT_TRUE(statuses.contains("Downloading: " + url("/paced/large.bin"))) << "the slow file alone at the end";
 }
 
