@@ -136,7 +136,8 @@ void BatchWindow::OnRunProgress(const RunProgress& progress) {
     RunStart = now;
   }
   Pump();
-  if (!ShowProgress || now - LastDraw < std::chrono::milliseconds(100)) return;
+  const bool last = progress.filesQueued > 0 && progress.filesDone == progress.filesQueued;
+  if (!ShowProgress || (!last && now - LastDraw < std::chrono::milliseconds(100))) return;
   LastDraw = now;
   const double seconds = std::chrono::duration<double>(now - RunStart).count();
   const double rate = seconds > 0 ? static_cast<double>(progress.received) / seconds / 1024.0 : 0.0;
