@@ -1,5 +1,7 @@
 #include "app/RunView.h"
 
+#include <QTimer>
+
 #include <QApplication>
 
 #include "app/AppDialogs.h"
@@ -31,7 +33,26 @@ void RunView::ShowError(const std::string& caption, const std::string& text) {
   MessageBoxes::Show(&window, FromStd(caption), FromStd(text), MessageBoxes::Icon::Error, MessageBoxes::Ok);
 }
 
+namespace {
+
+// While a question is open in a run with several files at once, the files
+// already on their way keep coming: a timer of the question's event loop
+// moves their data along.
+class TransfersKeptMoving {
+ public:
+  explicit TransfersKeptMoving(HttpClient& client) {
+    QObject::connect(&timer, &QTimer::timeout, [&client] { client.KeepTransfersMoving(); });
+    timer.start(20);
+  }
+
+ private:
+  QTimer timer;
+};
+
+}  // namespace
+
 FileExistsAnswer RunView::FileExistsPrompt(const std::string& path) {
+  TransfersKeptMoving moving(window.Client());
   const QString text = QStringLiteral("The file:\r") + FromStd(path) +
                        QStringLiteral("\ralready exists.\r\rDo you want to overwrite it?\r(Click Cancel to stop downloading files)");
   const int answer = MessageBoxes::Show(&window, QStringLiteral("File Already Exists"), text,
@@ -43,6 +64,7 @@ FileExistsAnswer RunView::FileExistsPrompt(const std::string& path) {
 }
 
 bool RunView::OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) {
+  TransfersKeptMoving moving(window.Client());
   AppDialogs* dialogs = window.Dialogs();
   return dialogs && dialogs->credentials->Ask(request, user, password);
 }

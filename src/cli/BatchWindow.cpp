@@ -59,7 +59,9 @@ void BatchWindow::ShowError(const std::string& caption, const std::string& text)
 
 FileExistsAnswer BatchWindow::FileExistsPrompt(const std::string& path) {
   if (!Interactive) return FileExistsAnswer::Cancel;  // refused before the run starts
-  const auto answer = Terminal::Ask("\n" + Terminal::Visible(path) + " already exists. Overwrite it? [y]es, [n]o, [c]ancel the run: ");
+  const auto answer = Terminal::Ask(
+      "\n" + Terminal::Visible(path) + " already exists. Overwrite it? [y]es, [n]o, [c]ancel the run: ", false,
+      [this] { Client.KeepTransfersMoving(); });
   if (answer && !answer->empty() && (answer->front() == 'y' || answer->front() == 'Y')) return FileExistsAnswer::Yes;
   if (answer && !answer->empty() && (answer->front() == 'n' || answer->front() == 'N')) return FileExistsAnswer::No;
   return FileExistsAnswer::Cancel;
@@ -151,9 +153,10 @@ bool BatchWindow::OnAuthorization(const AuthRequest& request, std::string& user,
   // Without a terminal the question cannot be answered: fail at once, as a Cancel.
   if (!Interactive) return false;
   std::fprintf(stderr, "\n%s %s requires user authorisation.\n", request.proxy ? "Proxy:" : "URL:", request.target.c_str());
-  const auto name = Terminal::Ask("User: ");
+  const auto keepMoving = [this] { Client.KeepTransfersMoving(); };
+  const auto name = Terminal::Ask("User: ", false, keepMoving);
   if (!name) return false;
-  const auto secret = Terminal::Ask("Password: ", true);
+  const auto secret = Terminal::Ask("Password: ", true, keepMoving);
   if (!secret) return false;
   user = *name;
   password = *secret;

@@ -1,5 +1,6 @@
 #include "cli/Terminal.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ std::string Visible(const std::string& text) {
 bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool OutputIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::optional<std::string> Ask(const std::string& prompt, bool hideInput) {
+std::optional<std::string> Ask(const std::string& prompt, bool hideInput, const std::function<void()>& whileWaiting) {
   std::fprintf(stderr, "%s", prompt.c_str());
   std::fflush(stderr);
   termios saved{};
@@ -37,6 +38,11 @@ std::optional<std::string> Ask(const std::string& prompt, bool hideInput) {
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  // Until the answer comes, what waits on it keeps going.
+  if (whileWaiting) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&input, 1, 25) == 0) whileWaiting();
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));

@@ -1,6 +1,7 @@
 // The terminal of quarrow-batch: whether there is one, and questions asked on it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ bool OutputIsTerminal();  // standard error, where progress goes
 std::string Visible(const std::string& text);
 
 // Asks on the terminal and reads one line; nullopt at end of input.
-std::optional<std::string> Ask(const std::string& prompt, bool hideInput = false);
+// `whileWaiting` runs every few tens of milliseconds until the answer comes.
+std::optional<std::string> Ask(const std::string& prompt, bool hideInput = false,
+                               const std::function<void()>& whileWaiting = {});
 
 }  // namespace Terminal

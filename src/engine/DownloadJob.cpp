@@ -225,7 +225,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
       return;
     }
 
-    Observer.SetLabel(RunLabel::Status, "Downloading: " + url);
+    Observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
     Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + path);
     Observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
     if (listed) Observer.ProcessMessages();
@@ -405,7 +405,7 @@ void DownloadJob::ScanPages(bool images) {
     }
     State.CurrentPageUrl = Observer.RowCaption(row);
     const std::string& page = State.CurrentPageUrl;
-    Observer.SetLabel(RunLabel::Status, "Scanning: " + page);
+    Observer.SetLabel(RunLabel::Status, "Scanning: " + LocalPaths::MaskPassword(page));
     Observer.ProcessMessages();
 
     if (images)

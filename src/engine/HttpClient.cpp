@@ -82,13 +82,27 @@ std::string SecureFailureReason(CURLcode result, const std::string& detail) {
   return "secure connection failed: " + kind + " (" + detail + ")";
 }
 
-// The system's folder of trusted certificates as libcurl was built to use
-// it, so that a further bundle adds to the system's store instead of
-// replacing it.
-std::string SystemCaPath(CURL* easy) {
-  char* path = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_CAPATH, &path) == CURLE_OK && path) return path;
-  return "/etc/ssl/certs";
+// The system's trusted certificates as libcurl was built to find them: a
+// bundle file and a folder. Handles are reused, so each request sets them
+// again; a further bundle takes the file's place while the folder stays, so
+// that it adds to the system's store instead of replacing it.
+struct SystemCertificates {
+  std::string bundle, folder;
+};
+
+const SystemCertificates& SystemStore() {
+  static const SystemCertificates store = [] {
+    SystemCertificates found;
+    CURL* probe = curl_easy_init();
+    char* text = nullptr;
+    if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &text) == CURLE_OK && text) found.bundle = text;
+    text = nullptr;
+    if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &text) == CURLE_OK && text) found.folder = text;
+    curl_easy_cleanup(probe);
+    if (found.folder.empty()) found.folder = "/etc/ssl/certs";
+    return found;
+  }();
+  return store;
 }
 
 void InitCurlOnce() {
@@ -137,6 +151,13 @@ std::string HostOf(const std::string& url) {
   return host;
 }
 
+std::string LoginKeyOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  std::string key = scheme == std::string::npos ? std::string("http") : url.substr(0, scheme);
+  for (char& c : key) c = Fold(c);
+  return key + "://" + HostOf(url);
+}
+
 std::string OptionSetter::Refusal() const {
   return "libcurl refused option " + std::to_string(static_cast<int>(refused)) + ": " + curl_easy_strerror(refusal);
 }
@@ -151,6 +172,15 @@ Clock::time_point Throttle::DueFor(std::int64_t more) const {
   const double needed = static_cast<double>(Spent + more - Burst);
   return Start + std::chrono::duration_cast<Clock::duration>(
                      std::chrono::duration<double>(needed / static_cast<double>(Rate)));
+}
+
+void Throttle::LimitCredit(Clock::time_point now) {
+  if (Rate <= 0 || !Started) return;
+  const double elapsed = std::chrono::duration<double>(now - Start).count();
+  const double credit = static_cast<double>(Burst) + static_cast<double>(Rate) * elapsed - static_cast<double>(Spent);
+  const double excess = credit - static_cast<double>(MostCredit);
+  if (excess > 0)
+    Start += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(excess / static_cast<double>(Rate)));
 }
 
 bool IsSecureFailure(CURLcode result) {
@@ -380,9 +410,10 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   set(CURLOPT_PROTOCOLS_STR, config.secureConnections ? "http,https" : "http");
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string caPath = config.extraCaBundle.empty() ? std::string() : SystemCaPath(easy);
-  set(CURLOPT_CAINFO, config.extraCaBundle.empty() ? nullptr : config.extraCaBundle.c_str());
-  set(CURLOPT_CAPATH, caPath.empty() ? nullptr : caPath.c_str());
+  const SystemCertificates& system = SystemStore();
+  const std::string& bundle = config.extraCaBundle.empty() ? system.bundle : config.extraCaBundle;
+  set(CURLOPT_CAINFO, bundle.empty() ? nullptr : bundle.c_str());
+  set(CURLOPT_CAPATH, system.folder.c_str());
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_NOBODY, withBody ? 0L : 1L);
   if (withBody) set(CURLOPT_HTTPGET, 1L);
@@ -396,7 +427,7 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   const std::int64_t rate = config.throttleBytesPerSecond > 0 ? config.throttleBytesPerSecond : 0;
   long bufferSize = std::clamp<long>(config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
   if (rate > 0) bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(rate / 8)), 1024, bufferSize);
-  if (!budget.Started) budget.Reset(rate, std::min<std::int64_t>(bufferSize, rate / 8));
+  if (!budget.Started) budget.Reset(rate, std::min<std::int64_t>(bufferSize, rate / 8), bufferSize);
   transfer.Budget = rate > 0 ? &budget : nullptr;
   // A size only: libcurl refuses to change it while it still holds the
   // buffer of an earlier transfer, which then serves as it is.
@@ -461,7 +492,7 @@ std::pair<std::string, std::string> HttpClient::Impl::ServerLoginFor(const HttpR
                                                                      const std::string& target) const {
   std::pair<std::string, std::string> server{fields.username, fields.password};
   if (server.first.empty() && server.second.empty())
-    if (auto known = ServerCredentials.find(HostOf(target)); known != ServerCredentials.end()) server = known->second;
+    if (auto known = ServerCredentials.find(LoginKeyOf(target)); known != ServerCredentials.end()) server = known->second;
   return server;
 }
 
@@ -483,7 +514,7 @@ bool HttpClient::Impl::AskLogin(const HttpResponse& response, const std::string&
   std::string user = login.first, password = login.second;
   if (!Owner.Observer.OnAuthorization(request, user, password)) return false;
   login = {user, password};
-  (askProxy ? ProxyCredentials[ProxyKey()] : ServerCredentials[HostOf(target)]) = login;
+  (askProxy ? ProxyCredentials[ProxyKey()] : ServerCredentials[LoginKeyOf(target)]) = login;
   return true;
 }
 

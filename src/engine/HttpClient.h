@@ -70,6 +70,7 @@ struct HttpResponse {
 namespace HttpInternals {
 struct Transfer;
 }
+class ParallelRun;
 
 // One request of a parallel run: where it goes, what it carries (the
 // client's extra header fields go with it too) and where its body goes.
@@ -119,8 +120,13 @@ class HttpClient {
   // Runs the feed's requests, up to `maxTransfers` at once and as many
   // connections a host, until the feed has no more and none is running.
   // The throttle limits their total rate; Basic credentials are asked for
-  // as for one request. Request() is left alone.
-  void GetParallel(int maxTransfers, ParallelFeed& feed);
+  // as for one request. Request() is left alone. False when libcurl could
+  // not go on (every transfer then ended with the reason).
+  bool GetParallel(int maxTransfers, ParallelFeed& feed);
+  // While a parallel run waits for the user (a question asked from the
+  // feed or the observer), moves the running transfers' data along; call it
+  // every few tens of milliseconds from the question's event loop.
+  void KeepTransfersMoving();
 
   bool Connected() const;
   // Closes every open connection; during a request, breaks it off.
@@ -129,7 +135,7 @@ class HttpClient {
  private:
   struct Impl;
   friend struct HttpInternals::Transfer;
-  friend class ParallelRun;
+  friend class ::ParallelRun;
   bool Perform(const std::string& url, BodySink* body);
 
   HttpObserver& Observer;

@@ -35,6 +35,9 @@ std::string RequestTarget(const std::string& url);
 // What the credential dialog names: the path and query of a direct request.
 std::string PathOf(const std::string& url);
 std::string HostOf(const std::string& url);
+// What a login given in the session is kept under: the scheme, host and
+// port, so that a login given for https never goes to http in the clear.
+std::string LoginKeyOf(const std::string& url);
 
 // Sets libcurl options and keeps the first refusal, so that a request whose
 // options did not all take fails with the reason instead of running half set up.
@@ -60,11 +63,14 @@ struct OptionSetter {
 struct Throttle {
   std::int64_t Rate = 0;  // bytes a second; 0: no limit
   std::int64_t Burst = 0;
+  std::int64_t MostCredit = 0;  // for a shared budget: what a pause may save up
   std::int64_t Spent = 0;
   bool Started = false;
   Clock::time_point Start;
 
-  void Reset(std::int64_t rate, std::int64_t burst) { *this = Throttle{rate, burst}; }
+  void Reset(std::int64_t rate, std::int64_t burst, std::int64_t block) {
+    *this = Throttle{rate, burst, burst + block};
+  }
   void StartNow() {
     if (!Started) Start = Clock::now();
     Started = true;
@@ -72,6 +78,10 @@ struct Throttle {
   bool Admits(std::int64_t more, Clock::time_point now) const;
   // When the budget will cover `more` bytes beyond what was spent.
   Clock::time_point DueFor(std::int64_t more) const;
+  // A run's budget does not save up what went unused while no body came (a
+  // question, a slow server): beyond a block and the first allowance, the
+  // start moves on.
+  void LimitCredit(Clock::time_point now);
 };
 
 // One request under way: its easy handle, the response it builds and where
@@ -115,6 +125,8 @@ bool IsSecureFailure(CURLcode result);
 
 }  // namespace HttpInternals
 
+class ParallelRun;
+
 struct HttpClient::Impl {
   explicit Impl(HttpClient& owner);
   ~Impl();
@@ -137,6 +149,7 @@ struct HttpClient::Impl {
 
   bool InRequest = false;
   bool AbortRequested = false;
+  ParallelRun* Parallel = nullptr;  // the parallel run under way, if any
 
   // Credentials answered in the dialog, for this program session only.
   std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;

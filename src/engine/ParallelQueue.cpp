@@ -5,6 +5,7 @@
 // bytes, the files finished of those queued, and the transfers in flight.
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/DownloadJob.h"
 #include "engine/LocalPaths.h"
@@ -44,13 +45,20 @@ class DownloadJob::ParallelQueue final : public ParallelFeed {
   int NextId = 0;
   bool CancelChosen = false;
   std::map<int, std::unique_ptr<File>> InFlight;
+  std::set<std::string> BusyTargets;  // the files being written now
   RunProgress Shown;
 };
 
 void DownloadJob::DownloadQueuedAtOnce(Variant variant) {
   ParallelQueue queue(*this, variant);
   State.SkipRequested = false;
-  Client.GetParallel(Settings.simultaneousDownloads, queue);
+  if (!Client.GetParallel(Settings.simultaneousDownloads, queue)) {
+    // libcurl could not go on: the files in flight ended with the reason; the rest were never tried.
+    Observer.AddLogLine("****The downloads could not go on; the files after them were not requested");
+    EndLocked(variant);
+    FinishRun(true);
+    return;
+  }
   if (queue.Cancelled() || State.StopRequested) {
     EndLocked(variant);
     FinishRun(true);
@@ -61,11 +69,15 @@ void DownloadJob::DownloadQueuedAtOnce(Variant variant) {
 
 bool DownloadJob::ParallelQueue::Next(ParallelRequest& request, int& id) {
   while (!CancelChosen && !Job.State.StopRequested && NextIndex < Count) {
-    const std::size_t index = NextIndex++;
     auto file = std::make_unique<File>();
-    file->index = index;
-    file->url = Job.State.DownloadQueue[index];
+    file->index = NextIndex;
+    file->url = Job.State.DownloadQueue[NextIndex];
     file->path = Job.TargetOf(Kind, file->url);
+    // Two queued URLs can name one file (a link on two pages, http and
+    // https): the second waits for the first, then meets it as one at a
+    // time would (exists: skipped, asked about, or overwritten).
+    if (BusyTargets.count(file->path)) return false;
+    const std::size_t index = NextIndex++;
     const Preparation prepared = Job.PrepareFile(index, file->url, file->path, file->writer);
     if (prepared == Preparation::Handled) {
       ++Done;
@@ -74,6 +86,7 @@ bool DownloadJob::ParallelQueue::Next(ParallelRequest& request, int& id) {
     }
     if (prepared == Preparation::Cancel) {
       CancelChosen = true;
+      Job.State.StopRequested = true;  // a Cancel ends the run as Stop does
       break;
     }
 
@@ -88,6 +101,7 @@ bool DownloadJob::ParallelQueue::Next(ParallelRequest& request, int& id) {
     request.sink = &file->writer.Sink();
     Job.Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(file->url) + " TO " + file->path);
     id = NextId++;
+    BusyTargets.insert(file->path);
     InFlight.emplace(id, std::move(file));
     ShowInFlight();
     ShowCount();
@@ -102,6 +116,7 @@ void DownloadJob::ParallelQueue::Finished(int id, const HttpResponse& response, 
   File& file = *found->second;
   Job.SettleFile(file.index, file.url, file.path, file.writer, response, ok);
   if (!ok) Job.ReportFailedFile(Kind, file.url, response);
+  BusyTargets.erase(file.path);
   InFlight.erase(found);
   ++Done;
   ShowInFlight();
@@ -122,14 +137,15 @@ void DownloadJob::ParallelQueue::ShowInFlight() {
   Shown.inFlight = static_cast<int>(InFlight.size());
   if (InFlight.empty()) return;
   if (InFlight.size() == 1) {
-    Job.Observer.SetLabel(RunLabel::Status, "Downloading: " + InFlight.begin()->second->url);
+    Job.Observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(InFlight.begin()->second->url));
     return;
   }
   std::string names;
   for (const auto& [id, file] : InFlight) {
-    std::string name = UrlFunctions::ExtractUrlFileName(file->url);
-    if (name.empty()) name = file->url.substr(file->url.rfind('/') + 1);
-    names += (names.empty() ? "" : ", ") + (name.empty() ? file->url : name);
+    const std::string shown = LocalPaths::MaskPassword(file->url);
+    std::string name = UrlFunctions::ExtractUrlFileName(shown);
+    if (name.empty()) name = shown.substr(shown.rfind('/') + 1);
+    names += (names.empty() ? "" : ", ") + (name.empty() ? shown : name);
   }
   Job.Observer.SetLabel(RunLabel::Status,
                         "Downloading " + std::to_string(InFlight.size()) + " at once: " + names);

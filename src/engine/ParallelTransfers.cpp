@@ -4,6 +4,7 @@
 // connections (at most the limit a host), the cookies and the throttle.
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,11 @@ class ParallelRun {
   ParallelRun(HttpClient& client, int maxTransfers, ParallelFeed& feed)
       : Client(client), S(*client.Self), Limit(std::max(maxTransfers, 1)), Feed(feed) {}
 
-  void Run();
+  // False when libcurl could not go on with the transfers.
+  bool Run();
+  // Moves the running transfers' data along while the caller waits for an
+  // answer; completions wait until the run goes on.
+  void KeepMoving();
 
  private:
   struct Slot {
@@ -52,25 +57,43 @@ class ParallelRun {
   Throttle Budget;  // one budget for the sum of the transfers
   std::vector<std::unique_ptr<Slot>> Slots;
   bool NoMore = false;
+  bool Broken = false;
+  std::set<std::string> LoginsRefused;  // servers and proxies whose login question was cancelled in this run
   std::int64_t FinishedBytes = 0;
   std::int64_t FinishedAnnounced = 0;  // what the finished bodies announced: more than came, for a cut one
   std::int64_t ReportedReceived = -1, ReportedAnnounced = -1;
   Clock::time_point LastProgress{}, LastPump = Clock::now();
 };
 
-void HttpClient::GetParallel(int maxTransfers, ParallelFeed& feed) {
-  if (Self->InRequest) return;  // one request or run at a time
-  ParallelRun(*this, maxTransfers, feed).Run();
+bool HttpClient::GetParallel(int maxTransfers, ParallelFeed& feed) {
+  if (Self->InRequest) return false;  // one request or run at a time
+  ParallelRun run(*this, maxTransfers, feed);
+  Self->Parallel = &run;
+  const bool went = run.Run();
+  Self->Parallel = nullptr;
+  return went;
 }
 
-void ParallelRun::Run() {
+void HttpClient::KeepTransfersMoving() {
+  if (Self->Parallel) Self->Parallel->KeepMoving();
+}
+
+void ParallelRun::KeepMoving() {
+  int running = 0;
+  curl_multi_perform(S.Multi, &running);
+  // The time of the question is no silence of the servers.
+  for (auto& slot : Slots) slot->Transfer.LastActivity = Clock::now();
+}
+
+bool ParallelRun::Run() {
   S.InRequest = true;
   S.AbortRequested = false;
   curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(Limit));
   const HttpSettings& config = Client.Config;
   for (;;) {
+    // A feed with nothing to start now may have more once a running file ends.
     while (!NoMore && static_cast<int>(Slots.size()) < Limit)
-      if (!StartNext()) NoMore = true;
+      if (!StartNext()) break;
     if (Slots.empty()) break;
 
     int running = 0;
@@ -78,8 +101,8 @@ void ParallelRun::Run() {
       // The multi handle cannot go on: every transfer fails with the reason.
       const std::string reason = std::string("libcurl failed during the transfer: ") + curl_multi_strerror(performed);
       for (auto& slot : Slots) slot->Response.errorText = reason;
+      NoMore = Broken = true;
       CutAll();
-      NoMore = true;
       continue;
     }
     S.FlushEvents();
@@ -105,6 +128,7 @@ void ParallelRun::Run() {
     ReportProgress(false);
 
     Clock::time_point nextDue = now + kPollInterval;
+    Budget.LimitCredit(now);
     Unpause(now, nextDue);
     if (Clock::now() - LastPump >= kPumpInterval) {
       LastPump = Clock::now();
@@ -129,17 +153,19 @@ void ParallelRun::Run() {
   S.FlushEvents();
   S.InRequest = false;
   S.AbortRequested = false;
+  return !Broken;
 }
 
 bool ParallelRun::StartNext() {
-  auto slot = std::make_unique<Slot>(Client, S.NewHandle());
+  ParallelRequest request;
+  int id = 0;
   const auto asked = Clock::now();
-  const bool given = Feed.Next(slot->Request, slot->Id);
+  const bool given = Feed.Next(request, id);
   Excuse(Clock::now() - asked);
-  if (!given) {
-    S.ReleaseHandle(slot->Transfer.Easy);
-    return false;
-  }
+  if (!given) return false;
+  auto slot = std::make_unique<Slot>(Client, S.NewHandle());
+  slot->Request = std::move(request);
+  slot->Id = id;
   slot->Target = RequestTarget(slot->Request.url);
   slot->Headers =
       S.SetRequestOptions(slot->Transfer, slot->Set, slot->Target, true, slot->Request.fields, Budget);
@@ -171,17 +197,32 @@ void ParallelRun::Finish(Slot& slot, End end, CURLcode result) {
   slot.Added = false;
   S.FlushEvents();
   HttpResponse& response = slot.Response;
-  const bool failedToStart = result == CURLE_FAILED_INIT && !response.errorText.empty();
 
-  // Basic credentials on 401 and 407: asked while the others wait, and the
-  // request repeated on the same slot.
+  // Basic credentials on 401 and 407: a login another transfer's question
+  // brought meanwhile is taken without asking; otherwise the question is
+  // asked (once a run for a server or proxy whose question was cancelled)
+  // and the request repeated on the same slot.
   if (end == End::Done && result == CURLE_OK && (response.statusCode == 401 || response.statusCode == 407) &&
       slot.Prompts < kMaxCredentialPrompts) {
-    ++slot.Prompts;
-    const auto asked = Clock::now();
-    const bool answered = S.AskLogin(response, slot.Target, slot.ServerLogin, slot.ProxyLogin);
-    Excuse(Clock::now() - asked);
-    if (answered && Add(slot)) return;
+    const bool proxy = response.statusCode == 407;
+    const std::string asker = proxy ? S.ProxyKey() : LoginKeyOf(slot.Target);
+    auto& login = proxy ? slot.ProxyLogin : slot.ServerLogin;
+    const auto known = proxy ? S.ProxyLogin() : S.ServerLoginFor(HttpRequestFields{}, slot.Target);
+    bool retry = false;
+    if (!known.first.empty() && known != login) {
+      login = known;
+      retry = true;
+    } else if (!LoginsRefused.count(asker)) {
+      ++slot.Prompts;
+      const auto asked = Clock::now();
+      retry = S.AskLogin(response, slot.Target, slot.ServerLogin, slot.ProxyLogin);
+      Excuse(Clock::now() - asked);
+      if (!retry && (response.statusCode == 401 || !Client.Config.proxyServer.empty())) LoginsRefused.insert(asker);
+    }
+    if (retry) {
+      if (Add(slot)) return;
+      result = CURLE_FAILED_INIT;  // Add said why
+    }
   }
 
   if (t.Sink && !t.Sink->Finish()) t.SinkFailed = true;
@@ -193,7 +234,7 @@ void ParallelRun::Finish(Slot& slot, End end, CURLcode result) {
     response.errorText = "read time-out: no data for " + std::to_string(Client.Config.readTimeoutMs) + " ms";
   else if (end == End::Cut && response.errorText.empty())
     response.errorText = "stopped";
-  else if (!failedToStart && end == End::Done)
+  else if (end == End::Done && !(result == CURLE_FAILED_INIT && !response.errorText.empty()))
     response.errorText = t.FailureText(result);
   const bool success = response.statusCode >= 200 && response.statusCode < 300;
   const bool ok = end == End::Cut ? success : (result == CURLE_OK && end == End::Done && !t.SinkFailed && success);

@@ -569,6 +569,8 @@ TEST_F(DownloadJobTest, CredentialsInTheUrlAreSentAndMaskedInTheLog) {
   const std::string line = window.Log[0];
   EXPECT_EQ(line.find(TestServers::Nginx::kPassword), std::string::npos) << line;
   EXPECT_NE(line.find(std::string(TestServers::Nginx::kUser) + ":****@"), std::string::npos) << line;
+  for (const std::string& status : window.StatusShown)
+    EXPECT_EQ(status.find(TestServers::Nginx::kPassword), std::string::npos) << "the status line masks it too: " << status;
   const std::string log = web->AccessLogWith("HEAD /auth/secret.txt");
   EXPECT_NE(log.find("HEAD /auth/secret.txt"), std::string::npos) << "a HEAD goes before the GET";
 }

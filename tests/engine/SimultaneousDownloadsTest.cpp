@@ -158,6 +158,39 @@ TEST_F(SimultaneousDownloadsTest, StopEndsThemAllAndStartsNoMore) {
   EXPECT_TRUE(window.Summaries[0].stopped);
 }
 
+TEST_F(SimultaneousDownloadsTest, OneFileNamedTwiceIsWrittenByOneTransferAtATime) {
+  window.Settings.fileExistsAction = 2;  // skip a file that exists
+  window.AddRows({url("/paced/second.bin?twice"), url("/paced/second.bin?twice"), url("/series/s01.bin?twice")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 3u);
+  std::vector<FileOutcome> outcomes;
+  for (const FileResult& result : window.Results)
+    if (result.url == url("/paced/second.bin?twice")) outcomes.push_back(result.outcome);
+  EXPECT_EQ(outcomes, (std::vector<FileOutcome>{FileOutcome::Arrived, FileOutcome::Skipped}))
+      << "the second waits for the first and then meets the file-exists rule";
+  EXPECT_EQ(Landed("paced/second.bin_twice"), Served("/files/second.bin"));
+  EXPECT_EQ(Logged("GET /paced/second.bin?twice ").size(), 1u);
+}
+
+// Every transfer to a guarded server meets the 401; one question answers them all.
+TEST_F(SimultaneousDownloadsTest, OneLoginQuestionForAllTransfersToAServer) {
+  struct Answering : FakeWindow {
+    int asked = 0;
+    bool OnAuthorization(const AuthRequest&, std::string& user, std::string& password) override {
+      ++asked;
+      user = TestServers::Nginx::kUser;
+      password = TestServers::Nginx::kPassword;
+      return true;
+    }
+  } answering;
+  answering.Settings = window.Settings;
+  answering.AddRows({url("/auth/secret.txt?{1-4}")});
+  answering.RunListed();
+  EXPECT_EQ(answering.asked, 1);
+  ASSERT_EQ(answering.Results.size(), 4u);
+  for (const FileResult& result : answering.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.reason;
+}
+
 // A question (the file exists) holds new starts; the transfers already
 // running go on and land whole.
 TEST_F(SimultaneousDownloadsTest, AQuestionWhileOthersRun) {
@@ -168,7 +201,11 @@ TEST_F(SimultaneousDownloadsTest, AQuestionWhileOthersRun) {
     std::size_t gettingWhenAsked = 0;
     FileExistsAnswer FileExistsPrompt(const std::string& path) override {
       gettingWhenAsked = LinesStartingWith("Getting ").size();
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the user reads the question
+      // The user reads the question while, as in the window, the running transfers are kept moving.
+      for (const auto asked = Clock::now(); SecondsSince(asked) < 0.7;) {
+        Client.KeepTransfersMoving();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
       return FakeWindow::FileExistsPrompt(path);
     }
   } asking;
