@@ -3,6 +3,7 @@
 // steps as one at a time; the log gets its "Getting" line when its transfer
 // starts and its failure lines when it ends; the labels show the run's
 // bytes, the files finished of those queued, and the transfers in flight.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,7 +31,8 @@ class DownloadJob::ParallelQueue final : public ParallelFeed {
 
  private:
   struct File {
-    std::size_t index;
+    explicit File(std::size_t buffer) : writer(buffer) {}
+    std::size_t index = 0;
     std::string url, path;
     TargetWriter writer;
   };
@@ -69,7 +71,10 @@ void DownloadJob::DownloadQueuedAtOnce(Variant variant) {
 
 bool DownloadJob::ParallelQueue::Next(ParallelRequest& request, int& id) {
   while (!CancelChosen && !Job.State.StopRequested && NextIndex < Count) {
-    auto file = std::make_unique<File>();
+    // The write buffers of all transfers together stay near one file's.
+    auto file = std::make_unique<File>(
+        std::max<std::size_t>(TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Job.Settings.simultaneousDownloads),
+                              std::size_t{64} << 10));
     file->index = NextIndex;
     file->url = Job.State.DownloadQueue[NextIndex];
     file->path = Job.TargetOf(Kind, file->url);

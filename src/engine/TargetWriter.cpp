@@ -65,7 +65,7 @@ int CreateTemporary(const std::string& target, std::string& path) {
 // file continues (206 from the right byte) or starts over (anything else).
 class TargetWriter::ResumableSink : public BodySink {
  public:
-  explicit ResumableSink(TargetWriter& owner) : Owner(owner), File(owner.fd) {}
+  explicit ResumableSink(TargetWriter& owner) : Owner(owner), File(owner.fd, owner.bufferSize) {}
 
   bool Begin(const HttpResponse& response) override {
     Begun = true;
@@ -138,7 +138,7 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
   return true;
 }
 
-TargetWriter::TargetWriter() = default;
+TargetWriter::TargetWriter(std::size_t bufferSize) : bufferSize(bufferSize) {}
 
 BodySink& TargetWriter::Sink() { return *sink; }
 

@@ -29,8 +29,10 @@ class TargetWriter {
   bool Open(const std::string& target, bool targetExists, bool partialPossible, std::string& error);
   // The folders Open made, outermost first.
   const std::vector<std::string>& CreatedFolders() const { return createdFolders; }
-  TargetWriter();
+  // `bufferSize`: the most the file's writes are gathered into before they go to disk.
+  explicit TargetWriter(std::size_t bufferSize = kDefaultBuffer);
   ~TargetWriter();
+  static constexpr std::size_t kDefaultBuffer = std::size_t{1} << 20;
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
 
@@ -76,5 +78,6 @@ class TargetWriter {
   std::int64_t resumeFrom = 0;
   std::string validator;
   std::unique_ptr<ResumableSink> sink;
+  std::size_t bufferSize;
   bool finished = false;
 };
