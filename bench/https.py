@@ -11,8 +11,6 @@ Figures only: nothing here passes or fails.
 """
 import os
 import shutil
-import socket
-import statistics
 import subprocess
 import tempfile
 import time
@@ -39,42 +37,6 @@ def make_certificates(pki):
             "-out", "server.pem", "-days", "30", "-extfile", "server.ext")
 
 
-def start_nginx(base, www, pki, port):
-    user = "user root root;\n" if os.geteuid() == 0 else ""
-    conf = os.path.join(base, "nginx.conf")
-    with open(conf, "w") as f:
-        f.write(user + """worker_processes 1;
-daemon off;
-pid %(b)s/nginx.pid;
-error_log %(b)s/error.log warn;
-events { worker_connections 1024; }
-http {
-  default_type application/octet-stream;
-  log_format conn '$connection';
-  access_log %(b)s/access.log conn;
-  sendfile on;
-  keepalive_requests 100000;
-  client_body_temp_path %(b)s/body; proxy_temp_path %(b)s/proxy; fastcgi_temp_path %(b)s/fcgi;
-  uwsgi_temp_path %(b)s/uwsgi; scgi_temp_path %(b)s/scgi;
-  server {
-    listen 127.0.0.1:%(p)d ssl;
-    ssl_certificate %(k)s/server.pem;
-    ssl_certificate_key %(k)s/server.key;
-    root %(w)s;
-  }
-}
-""" % {"b": base, "w": www, "p": port, "k": pki})
-    process = subprocess.Popen(["/usr/sbin/nginx", "-p", base, "-c", conf],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return process
-        except OSError:
-            time.sleep(0.025)
-    raise SystemExit("nginx did not start")
-
-
 def connections_since(log, offset):
     """The distinct connections of the requests logged after `offset`, and the new offset."""
     time.sleep(0.05)  # nginx logs a request once its response has gone
@@ -98,8 +60,10 @@ def main():
     make_certificates(pki)
     ca = os.path.join(pki, "ca.pem")
     port = peers.free_port()
-    nginx = start_nginx(base, os.path.join(base, "www"), pki, port)
     log = os.path.join(base, "access.log")
+    nginx = peers.start_nginx(base, os.path.join(base, "www"), port,
+                              tls=(os.path.join(pki, "server.pem"), os.path.join(pki, "server.key")),
+                              access_log=log + " conn")
     url = "https://127.0.0.1:%d/small/f" % port
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(base, "config"), QUARROW_PROGRAM_DIR=base)
     last = "%04d" % FILES
@@ -110,24 +74,20 @@ def main():
     }
     if peers.BASELINE:
         tools["baseline"] = [peers.BASELINE] + tools["quarrow"][1:]
-    samples = {tool: [] for tool in tools}
     connections = {tool: set() for tool in tools}
     offset = 0
+
+    def count_connections(tool):
+        nonlocal offset
+        opened, requests, offset = connections_since(log, offset)
+        connections[tool].add((opened, requests))
+
     try:
-        for _ in range(peers.REPEAT):
-            for tool, command in tools.items():
-                target = os.path.join(base, "out")
-                shutil.rmtree(target, ignore_errors=True)
-                os.makedirs(target)
-                peers.settle(False)
-                samples[tool].append(peers.measure(command, target, env))
-                opened, requests, offset = connections_since(log, offset)
-                connections[tool].add((opened, requests))
+        medians = peers.run_alternating(tools, base, env, after_each=count_connections)
     finally:
         nginx.terminate()
         nginx.wait()
         shutil.rmtree(base, ignore_errors=True)
-    medians = {tool: tuple(statistics.median(s[i] for s in runs) for i in range(3)) for tool, runs in samples.items()}
     peers.print_case("%d files of 4 KiB over https" % FILES, medians)
     for tool, seen in connections.items():
         print("  %-8s connections (handshakes), requests per run: %s" %

@@ -12,7 +12,6 @@ and ratios Quarrow/peer; figures only, nothing passes or fails.
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -56,15 +55,7 @@ def tools_for(base_url, count, list_file, with_sequential):
 
 
 def run_case(name, tools, base, env):
-    samples = {tool: [] for tool in tools}
-    for _ in range(peers.REPEAT):
-        for tool, command in tools.items():
-            target = os.path.join(base, "out")
-            shutil.rmtree(target, ignore_errors=True)
-            os.makedirs(target)
-            peers.settle(False)
-            samples[tool].append(peers.measure(command, target, env))
-    medians = {tool: tuple(statistics.median(s[i] for s in runs) for i in range(3)) for tool, runs in samples.items()}
+    medians = peers.run_alternating(tools, base, env)
     peers.print_case(name, medians)
     return medians
 

@@ -56,9 +56,15 @@ def make_fixtures(www):
         f.write("</body></html>\n")
 
 
-def start_nginx(base, www, port):
+def start_nginx(base, www, port, tls=None, access_log="off"):
+    """nginx on 127.0.0.1:port serving www; with tls=(certificate, key) it
+    speaks https; access_log is nginx's directive value ("off", or a file and
+    a format named conn that logs $connection)."""
     user = "user root root;\n" if os.geteuid() == 0 else ""
     conf = os.path.join(base, "nginx.conf")
+    secure = ""
+    if tls:
+        secure = " ssl;\n    ssl_certificate %s;\n    ssl_certificate_key %s" % tls
     with open(conf, "w") as f:
         f.write(user + """worker_processes 1;
 daemon off;
@@ -68,14 +74,18 @@ events { worker_connections 1024; }
 http {
   types { text/html html; }
   default_type application/octet-stream;
-  access_log off;
+  log_format conn '$connection';
+  access_log %(log)s;
   sendfile on;
   keepalive_requests 100000;
   client_body_temp_path %(b)s/body; proxy_temp_path %(b)s/proxy; fastcgi_temp_path %(b)s/fcgi;
   uwsgi_temp_path %(b)s/uwsgi; scgi_temp_path %(b)s/scgi;
-  server { listen 127.0.0.1:%(p)d; root %(w)s; }
+  server {
+    listen 127.0.0.1:%(p)d%(s)s;
+    root %(w)s;
+  }
 }
-""" % {"b": base, "w": www, "p": port})
+""" % {"b": base, "w": www, "p": port, "s": secure, "log": access_log})
     process = subprocess.Popen(["/usr/sbin/nginx", "-p", base, "-c", conf],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):
@@ -117,6 +127,24 @@ def measure(command, cwd, env):
     with open(report) as f:
         user, system, rss = f.read().split()[-3:]
     return wall, float(user) + float(system), int(rss)
+
+
+def run_alternating(tools, base, env, drop_cache=False, after_each=None):
+    """Runs every tool in turn, REPEAT times, each in an empty folder; the
+    medians of (wall, CPU, peak RSS) by tool. after_each(tool) runs after
+    each run."""
+    samples = {tool: [] for tool in tools}
+    for _ in range(REPEAT):
+        for tool, command in tools.items():  # alternating the tools
+            target = os.path.join(base, "out")
+            shutil.rmtree(target, ignore_errors=True)
+            os.makedirs(target)
+            settle(drop_cache)
+            samples[tool].append(measure(command, target, env))
+            if after_each:
+                after_each(tool)
+    shutil.rmtree(os.path.join(base, "out"), ignore_errors=True)
+    return {tool: tuple(statistics.median(s[i] for s in runs) for i in range(3)) for tool, runs in samples.items()}
 
 
 def main():
@@ -164,17 +192,7 @@ def main():
     results = []
     try:
         for name, tools in cases:
-            samples = {tool: [] for tool in tools}
-            for _ in range(REPEAT):
-                for tool, command in tools.items():  # alternating the tools
-                    target = os.path.join(base, "out")
-                    shutil.rmtree(target, ignore_errors=True)
-                    os.makedirs(target)
-                    settle(name.startswith("1 file"))
-                    samples[tool].append(measure(command, target, env))
-            shutil.rmtree(os.path.join(base, "out"), ignore_errors=True)
-            medians = {tool: tuple(statistics.median(s[i] for s in runs) for i in range(3))
-                       for tool, runs in samples.items()}
+            medians = run_alternating(tools, base, env, drop_cache=name.startswith("1 file"))
             results.append((name, medians))
             print_case(name, medians)
     finally:
