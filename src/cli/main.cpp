@@ -267,5 +267,6 @@ int main(int argc, char** argv) {
   }
   if (options.jsonSummary) std::printf("%s\n", SummaryJson(summary, seconds).c_str());
   if (BatchWindow::InterruptRequested) return kInterrupted;
-  return window.AllArrived() && summary.partial == 0 ? kAllArrived : kSomeFailed;
+  // A run ended early (Cancel at a question) left files unrequested: not all arrived.
+  return window.AllArrived() && summary.partial == 0 && !summary.stopped ? kAllArrived : kSomeFailed;
 }

@@ -120,6 +120,19 @@ TEST_F(BatchTest, ParallelDownloadsWithTheSameRules) {
   for (const char* wrong : {"0", "17", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
 }
 
+// On a terminal (a pseudo-terminal from script(1)), Cancel at the
+// file-exists question ends the run, and the run did not succeed.
+TEST_F(BatchTest, CancelAtTheQuestionIsNoSuccess) {
+  TestServers::WriteFile((hostDir() / "files/a.txt").string(), "old");
+  const std::string command = std::string(QUARROW_BATCH) + " --no-log --dir " + dir + " --if-exists ask " +
+                              web->Url("/files/a.txt") + " " + web->Url("/files/page.html");
+  const Outcome outcome = RunCommand({"/usr/bin/script", "-qec", command, "/dev/null"}, "c\n");
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("already exists. Overwrite it?"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(TestServers::ReadFile((hostDir() / "files/a.txt").string()), "old");
+  EXPECT_FALSE(fs::exists(hostDir() / "files/page.html")) << "nothing after the Cancel";
+}
+
 TEST_F(BatchTest, ExitStatusesAndClearMessages) {
   struct Case {
     std::vector<std::string> arguments;
