@@ -149,12 +149,9 @@ void ResponseHeadersTab::Go() {
   const auto refuse = [this](const QString& text) {
     MessageBoxes::Show(this, QStringLiteral("Bad URL"), text, MessageBoxes::Icon::Error, MessageBoxes::Ok);
   };
-  const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(ToStd(url));
-  if (!secure && !url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
-    refuse(schemes == WebUrls::Schemes::HttpAndHttps
-               ? QStringLiteral("That is not a valid absolute URL. Must start with http:// or https://")
-               : QStringLiteral("That is not a valid absolute URL. Must start with http://") +
-                     UrlListReading::SecureHint(ToStd(url), schemes));
+  if (!WebUrls::HasAcceptedScheme(ToStd(url), schemes)) {
+    refuse(QStringLiteral("That is not a valid absolute URL. Must start with ") +
+           QString::fromLatin1(WebUrls::SchemesText(schemes)) + UrlListReading::SecureHint(ToStd(url), schemes));
     return;
   }
   if (url.endsWith(QLatin1Char('.'))) {

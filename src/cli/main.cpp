@@ -55,10 +55,6 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return SafeFiles::ReadWholeFile(path);
 }
 
-const char* AcceptedSchemes(WebUrls::Schemes schemes) {
-  return schemes == WebUrls::Schemes::HttpAndHttps ? "http:// or https://" : "http://";
-}
-
 // For an https URL refused while secure connections are off: how to allow it.
 std::string SecureHint(const std::string& url, WebUrls::Schemes schemes) {
   if (schemes != WebUrls::Schemes::HttpOnly || !WebUrls::IsSecureUrl(url)) return std::string();
@@ -76,7 +72,7 @@ std::vector<std::string> UrlsOfList(const std::string& text, const std::string& 
     if (kind == UrlLists::LineKind::Skipped) continue;
     if (kind == UrlLists::LineKind::Invalid) {
       std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute %s URL, skipped: %s%s\n", source.c_str(), number,
-                   AcceptedSchemes(schemes), Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str(),
+                   WebUrls::SchemesText(schemes), Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str(),
                    SecureHint(line, schemes).c_str());
       continue;
     }
@@ -220,7 +216,7 @@ int main(int argc, char** argv) {
   const WebUrls::Schemes schemes = WebUrls::SchemesFor(http.secureConnections);
   for (const std::string& url : options.urls)
     if (!WebUrls::IsValidAbsoluteUrl(url, schemes))
-      return Refuse("not a valid absolute " + std::string(AcceptedSchemes(schemes)) + " URL: " +
+      return Refuse("not a valid absolute " + std::string(WebUrls::SchemesText(schemes)) + " URL: " +
                     Terminal::Visible(LocalPaths::MaskPassword(url)) + SecureHint(url, schemes));
   if (options.listFile) {
     const auto text = ReadAll(*options.listFile);

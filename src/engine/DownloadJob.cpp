@@ -282,10 +282,6 @@ void DownloadJob::NoteSecureFailure(const std::string& url, const HttpResponse& 
   if (response.secureFailure) Observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
 }
 
-std::string DownloadJob::AcceptedSchemes() const {
-  return Schemes == WebUrls::Schemes::HttpAndHttps ? "http:// or https://" : "http://";
-}
-
 void DownloadJob::Record(std::size_t queueIndex, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::Arrived: ++Summary.arrived; break;
@@ -320,7 +316,7 @@ void DownloadJob::FinishRun(bool stopped) {
                        : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
                                                 : "Done";
   if (Summary.removedRows > 0)
-    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + AcceptedSchemes() + " URLs)";
+    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + WebUrls::SchemesText(Schemes) + " URLs)";
   Observer.SetLabel(RunLabel::Status, status);
   Observer.OnRunFinished(Summary);
 }
@@ -340,7 +336,7 @@ void DownloadJob::DownloadListedFiles() {
   }
   if (Summary.removedRows > 0) {
     Observer.AddLogLine("Removed " + PlainCount(Summary.removedRows, "row", "rows") + " that are not " +
-                        AcceptedSchemes() + " URLs");
+                        WebUrls::SchemesText(Schemes) + " URLs");
     if (secureRowsRemoved) Observer.AddLogLine(WebUrls::kSecureConnectionsHint);
     RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
   }

@@ -80,7 +80,6 @@ class DownloadJob {
   void Record(std::size_t queueIndex, const FileResult& result);
   void MarkRowFailed(int row, const std::string& reason);
   void FinishRun(bool stopped);
-  std::string AcceptedSchemes() const;
   void NoteSecureFailure(const std::string& url, const HttpResponse& response);
 
   HttpClient& Client;

@@ -69,7 +69,10 @@ struct Throttle {
   Clock::time_point Start;
 
   void Reset(std::int64_t rate, std::int64_t burst, std::int64_t block) {
-    *this = Throttle{rate, burst, burst + block};
+    *this = Throttle{};
+    Rate = rate;
+    Burst = burst;
+    MostCredit = burst + block;
   }
   void StartNow() {
     if (!Started) Start = Clock::now();

@@ -16,6 +16,14 @@ bool IsSecureUrl(std::string_view text) { return TextBasics::StartsWithNoCase(te
 
 std::size_t SchemeLength(std::string_view url) { return IsSecureUrl(url) ? kHttps.size() : kHttp.size(); }
 
+const char* SchemesText(Schemes schemes) {
+  return schemes == Schemes::HttpAndHttps ? "http:// or https://" : "http://";
+}
+
+bool HasAcceptedScheme(std::string_view text, Schemes schemes) {
+  return TextBasics::StartsWithNoCase(text, kHttp) || (schemes == Schemes::HttpAndHttps && IsSecureUrl(text));
+}
+
 bool IsWebUrl(const std::string& text, Schemes schemes) {
   if (schemes == Schemes::HttpAndHttps && IsSecureUrl(text)) return text.size() > kHttps.size();
   return UrlFunctions::IsHttpUrl(text);

@@ -25,6 +25,11 @@ bool IsSecureUrl(std::string_view text);
 // (the length of "http://", which the plain rules assume of every URL).
 std::size_t SchemeLength(std::string_view url);
 
+// The schemes as a message names them: "http://", or "http:// or https://".
+const char* SchemesText(Schemes schemes);
+// Starts with a scheme the setting accepts ("http://", and "https://" when
+// allowed), in any case.
+bool HasAcceptedScheme(std::string_view text, Schemes schemes);
 // Starts with a scheme the setting accepts, in any case, and has more after it.
 bool IsWebUrl(const std::string& text, Schemes schemes);
 // As above, and holds no space and no backslash.

@@ -190,13 +190,10 @@ void ExtractLinksDialog::Extract() {
   linkList->clear();
   const std::string page = ToStd(pageEdit->text());
   const WebUrls::Schemes schemes = WebUrls::SchemesFor(connectionSettings.secureConnections);
-  const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(page);
-  if (!secure && !TextBasics::StartsWithNoCase(page, "http://")) {
+  if (!WebUrls::HasAcceptedScheme(page, schemes)) {
     MessageBoxes::Show(this, QStringLiteral("URL Format Error"),
-                       schemes == WebUrls::Schemes::HttpAndHttps
-                           ? QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with http:// or https://")
-                           : QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with http://") +
-                                 UrlListReading::SecureHint(page, schemes),
+                       QStringLiteral("That is not a valid absolute HTTP url.\rIt must begin with ") +
+                           QString::fromLatin1(WebUrls::SchemesText(schemes)) + UrlListReading::SecureHint(page, schemes),
                        MessageBoxes::Icon::Error, MessageBoxes::Ok);
     return;
   }

@@ -23,9 +23,7 @@ std::optional<QStringList> VerifyListDialog::Ask(WebUrls::Schemes schemes) {
   for (const QString& line : Lines()) {
     const std::string text = ToStd(line);
     // Only lines that, trimmed, begin as a URL of the schemes; and then only valid ones, as written.
-    const std::string trimmed = TextBasics::Trim(text);
-    const bool secure = schemes == WebUrls::Schemes::HttpAndHttps && WebUrls::IsSecureUrl(trimmed);
-    if (!secure && !TextBasics::StartsWithNoCase(trimmed, "http://")) continue;
+    if (!WebUrls::HasAcceptedScheme(TextBasics::Trim(text), schemes)) continue;
     if (WebUrls::IsValidAbsoluteUrl(text, schemes)) urls << line;
   }
   return urls;
