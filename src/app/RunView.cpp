@@ -19,7 +19,7 @@ int RunView::RowCount() { return window.Main().Rows().Count(); }
 std::string RunView::RowCaption(int row) { return ToStd(window.Main().Rows().Caption(row)); }
 std::string RunView::RowItems(int row) { return ToStd(window.Main().Rows().Items(row)); }
 void RunView::SetRowItems(int row, const std::string& value) { window.Main().Rows().SetItems(row, FromStd(value)); }
-void RunView::SetRowImage(int row, int image) { window.Main().Rows().SetImage(row, image); }
+void RunView::SetRowImage(int row, RowMark mark) { window.Main().Rows().SetImage(row, static_cast<int>(mark)); }
 void RunView::DeleteRow(int row) { window.Main().Rows().Delete(row); }
 
 // ---- Settings, lock and questions ----

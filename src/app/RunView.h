@@ -25,7 +25,7 @@ class RunView final : public HttpObserver, public DownloadObserver {
   std::string RowCaption(int row) override;
   std::string RowItems(int row) override;
   void SetRowItems(int row, const std::string& value) override;
-  void SetRowImage(int row, int image) override;
+  void SetRowImage(int row, RowMark mark) override;
   void DeleteRow(int row) override;
   RunSettings CurrentSettings() override;
   void ApplyConnectionSettings() override;

@@ -42,7 +42,7 @@ bool BatchWindow::AllArrived() const {
 std::string BatchWindow::RowCaption(int row) { return Rows.at(static_cast<std::size_t>(row)).caption; }
 std::string BatchWindow::RowItems(int row) { return Rows.at(static_cast<std::size_t>(row)).items; }
 void BatchWindow::SetRowItems(int row, const std::string& value) { Rows.at(static_cast<std::size_t>(row)).items = value; }
-void BatchWindow::SetRowImage(int row, int image) { Rows.at(static_cast<std::size_t>(row)).image = image; }
+void BatchWindow::SetRowImage(int row, RowMark mark) { Rows.at(static_cast<std::size_t>(row)).image = static_cast<int>(mark); }
 void BatchWindow::DeleteRow(int row) {
   std::fprintf(stderr, "quarrow-batch: skipped (not an http:// URL): %s\n",
                Terminal::Visible(LocalPaths::MaskPassword(Rows[static_cast<std::size_t>(row)].caption)).c_str());

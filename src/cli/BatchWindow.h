@@ -38,7 +38,7 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   std::string RowCaption(int row) override;
   std::string RowItems(int row) override;
   void SetRowItems(int row, const std::string& value) override;
-  void SetRowImage(int row, int image) override;
+  void SetRowImage(int row, RowMark mark) override;
   void DeleteRow(int row) override;
   RunSettings CurrentSettings() override { return Settings; }
   void ApplyConnectionSettings() override { Client.Settings() = Connection; }

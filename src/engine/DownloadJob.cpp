@@ -1,18 +1,17 @@
 #include "engine/DownloadJob.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <new>
 #include <optional>
 
 #include "engine/LocalPaths.h"
+#include "engine/PageScan.h"
+#include "engine/SimultaneousRun.h"
 #include "engine/TargetWriter.h"
-#include "text/StringFunctions.h"
-#include "text/TagStream.h"
 #include "text/SectionFunctions.h"
+#include "text/StringFunctions.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 
@@ -34,77 +33,28 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-enum class Existing { Nothing, File, Folder };
-
-// What is at a path: one look, following a link to what it points at.
-Existing WhatExists(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return Existing::Nothing;
-  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Existing::File;  // a dangling link
-  return S_ISDIR(info.st_mode) ? Existing::Folder : Existing::File;
-}
-
 std::string PlainCount(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
 
-DownloadJob::DownloadJob(HttpClient& client, DownloadObserver& observer, RunState& state)
-    : Client(client), Observer(observer), State(state) {}
+// ---- What every part of a run shares ----
 
-bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
-  State.DownloadQueue.clear();
-  State.PageLinks.clear();
-  Observer.SetLabel(RunLabel::Status, "-");
-  Observer.SetLabel(RunLabel::Bytes, "-");
-  Observer.SetLabel(RunLabel::Count, "-");
-  Observer.SetLabel(RunLabel::Duplicates, "");
-  for (int row = 0, rows = Observer.RowCount(); row < rows; ++row)
-    if (!Observer.RowItems(row).empty()) Observer.SetRowItems(row, "");
-  Observer.ShowMainTab();
-  State.StopRequested = false;
-  State.SkipRequested = false;
-  State.QueueRows.clear();
-  Summary = RunSummary{};
-  FoldersMade.clear();
-  PartialsKept.clear();
-
-  Settings = Observer.CurrentSettings();
-  const std::string& directory = Settings.downloadDirectory;
-  if (!IsDirectory(directory)) {
-    Observer.ShowError("Bad Output Directory",
-                       "The directory \"" + directory + "\" does not exist. Cancelling download.");
-    return false;
-  }
-  if (Observer.RowCount() == 0) {
-    Observer.ShowError("Error", emptyListMessage);
-    return false;
-  }
-  State.SaveDir = directory.back() == '/' ? directory : directory + "/";
-  RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
-  Observer.ApplyConnectionSettings();
-  Schemes = WebUrls::SchemesFor(Client.Settings().secureConnections);
-  return true;
-}
-
-std::string DownloadJob::MakeLocalPath(const std::string& url) const {
+std::string RunContext::MakeLocalPath(const std::string& url) const {
   return State.SaveDir + LocalPaths::RelativePathFor(url);
 }
 
-std::string DownloadJob::MakeListedLocalPath(const std::string& url) const {
+std::string RunContext::MakeListedLocalPath(const std::string& url) const {
   return State.SaveDir + LocalPaths::ListedRelativePathFor(url);
 }
 
-void DownloadJob::SetReferer(const std::string& url) {
-  switch (Settings.referer) {
-    case RefererMode::Blank: Client.Request().referer.clear(); break;
-    case RefererMode::AutoSpoof: Client.Request().referer = UrlFunctions::ExtractUrlDirectory(url); break;
-    case RefererMode::Constant: Client.Request().referer = Settings.constantReferer; break;
-  }
+std::string RunContext::TargetOf(Variant variant, const std::string& url) const {
+  return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
+                                         : MakeLocalPath(url);
 }
 
-bool DownloadJob::IsWantedFileType(const std::string& extension) const {
+bool RunContext::IsWantedFileType(const std::string& extension) const {
   if (Settings.allFileTypes) return true;
   // Without case sensitivity both sides are folded: ".ZIP" in the list wants "a.zip" too.
   const auto matches = [&](const std::string& type) {
@@ -113,148 +63,144 @@ bool DownloadJob::IsWantedFileType(const std::string& extension) const {
   return std::any_of(Settings.fileTypes.begin(), Settings.fileTypes.end(), matches);
 }
 
-void DownloadJob::EndLocked(Variant variant) {
-  if (variant == Variant::ListedFiles) Client.Disconnect();
-  Observer.SetBusy(false);
+std::string RunContext::RefererFor(const std::string& url) const {
+  switch (Settings.referer) {
+    case RefererMode::Blank: return std::string();
+    case RefererMode::AutoSpoof: return UrlFunctions::ExtractUrlDirectory(url);
+    case RefererMode::Constant: return Settings.constantReferer;
+  }
+  return std::string();
 }
 
-DownloadJob::Preparation DownloadJob::PrepareFile(std::size_t index, const std::string& url, const std::string& path,
-                                                  TargetWriter& writer) {
-  const auto cannotAccess = [&](const std::string& reason) {
-    Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
-    Record(index, {url, FileOutcome::Failed, -1, reason, 0, path});
-  };
-
-  // A folder of that name (or a URL that names a folder) can never be replaced by the file.
-  const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
-  if (existing == Existing::Folder) {
-    cannotAccess("not requested: a folder of that name is in the way");
-    return Preparation::Handled;
-  }
-  if (existing == Existing::File) {
-    const int action = Settings.fileExistsAction;
-    const auto skip = [&] { Record(index, {url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
-    if (action == 2) {
-      skip();
-      return Preparation::Handled;
-    }
-    if (action != 0) {  // "Ask me what to do", and any stored value outside the options
-      const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
-      if (answer == FileExistsAnswer::No) {
-        skip();
-        return Preparation::Handled;
-      }
-      if (answer == FileExistsAnswer::Cancel) return Preparation::Cancel;
-    }
-  }
-  std::string error;
-  const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
-  if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
-    cannotAccess("not requested: " + error);
-    return Preparation::Handled;
-  }
-  FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
-  return Preparation::Request;
+void RunContext::QueuePageLinks(int row, std::vector<std::string>& links) {
+  Observer.SetRowItems(row, std::to_string(links.size()));
+  Duplicates += static_cast<std::int64_t>(links.size());
+  StringFunctions::RemoveDuplicates(links);
+  Duplicates -= static_cast<std::int64_t>(links.size());
+  State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
+  State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
 }
 
-void DownloadJob::SettleFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer,
-                             const HttpResponse& response, bool ok) {
-  // Only a whole body takes the target's name; a cut one is kept aside.
-  FileResult result{url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
-  const bool cut = !ok || response.aborted;
-  if (!cut) {
-    if (writer.Complete()) {
-      result.outcome = FileOutcome::Arrived;
-    } else {
-      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
-      result.reason = "the file could not take its name";
-    }
-  } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
-    if (result.reason.empty()) result.reason = "the transfer was cut off";
-    if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
-      result.outcome = FileOutcome::Partial;
-      result.path = TargetWriter::PartialName(path);
-      PartialsKept.insert(path);
-      Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
-    } else {
-      result.reason += "; what arrived could not be kept under a longer name";
-    }
-  } else if (writer.Resuming() && response.statusCode == 416) {
-    // The server will not continue this partial file: it goes, and the next run starts afresh.
-    writer.DropPartial();
-    result.reason = "HTTP status 416: the partial file could not be continued and was removed";
-  } else {
-    writer.Discard();
-    if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
-  }
-  // A Stop that came before any data leaves nothing to report for the file.
-  if (!(response.aborted && State.StopRequested && result.bytes == 0)) Record(index, result);
+void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
+  Observer.SetRowItems(row, "Error: " + std::to_string(response.statusCode));
+  RunTally::LogSecureFailure(Observer, page, response);
+  Tally.RowFailed(row, PageFailure(response));
 }
 
-void DownloadJob::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
-  NoteSecureFailure(url, response);
+void RunContext::PageNotHtml(int row, const std::string& contentType) {
+  Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
+  Tally.RowFailed(row, "not an HTML page: " + contentType);
+}
+
+void RunContext::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
+  RunTally::LogSecureFailure(Observer, url, response);
   if (variant == Variant::ListedFiles)
     Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
   else if (response.statusCode == 404)
     Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
 }
 
-std::string DownloadJob::TargetOf(Variant variant, const std::string& url) const {
-  return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
-                                         : MakeLocalPath(url);
+// ---- The run ----
+
+DownloadJob::DownloadJob(HttpClient& client, DownloadObserver& observer, RunState& state) : Run(client, observer, state) {}
+
+bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
+  DownloadObserver& observer = Run.Observer;
+  RunState& state = Run.State;
+  state.DownloadQueue.clear();
+  state.PageLinks.clear();
+  observer.SetLabel(RunLabel::Status, "-");
+  observer.SetLabel(RunLabel::Bytes, "-");
+  observer.SetLabel(RunLabel::Count, "-");
+  observer.SetLabel(RunLabel::Duplicates, "");
+  for (int row = 0, rows = observer.RowCount(); row < rows; ++row)
+    if (!observer.RowItems(row).empty()) observer.SetRowItems(row, "");
+  observer.ShowMainTab();
+  state.StopRequested = false;
+  state.SkipRequested = false;
+  state.QueueRows.clear();
+  Run.Duplicates = 0;
+
+  Run.Settings = observer.CurrentSettings();
+  Run.Tally.Start(0);
+  Run.Landing.Start(Run.Settings.ExistsChoice());
+  const std::string& directory = Run.Settings.downloadDirectory;
+  if (!IsDirectory(directory)) {
+    observer.ShowError("Bad Output Directory",
+                       "The directory \"" + directory + "\" does not exist. Cancelling download.");
+    return false;
+  }
+  if (observer.RowCount() == 0) {
+    observer.ShowError("Error", emptyListMessage);
+    return false;
+  }
+  state.SaveDir = directory.back() == '/' ? directory : directory + "/";
+  Run.Tally.Start(observer.RowCount());
+  observer.ApplyConnectionSettings();
+  Run.Schemes = WebUrls::SchemesFor(Run.Client.Settings().secureConnections);
+  return true;
+}
+
+void DownloadJob::EndLocked(Variant variant) {
+  if (variant == Variant::ListedFiles) Run.Client.Disconnect();
+  Run.Observer.SetBusy(false);
 }
 
 void DownloadJob::DownloadQueued(Variant variant) {
-  if (Settings.simultaneousDownloads > 1) {
-    DownloadQueuedAtOnce(variant);
+  if (Run.Settings.simultaneousDownloads > 1) {
+    RunSimultaneously(variant, false);
     return;
   }
+  HttpClient& client = Run.Client;
+  DownloadObserver& observer = Run.Observer;
+  RunState& state = Run.State;
   const bool listed = variant == Variant::ListedFiles;
-  const std::size_t count = State.DownloadQueue.size();
+  const std::size_t count = state.DownloadQueue.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string url = State.DownloadQueue[i];
+    const QueuedFile file{state.DownloadQueue[i], Run.TargetOf(variant, state.DownloadQueue[i]),
+                          i < state.QueueRows.size() ? state.QueueRows[i] : -1};
+    const std::string& url = file.url;
     SetReferer(url);
-    State.SkipRequested = false;
-    const std::string path = TargetOf(variant, url);
+    state.SkipRequested = false;
     TargetWriter writer;
-    const Preparation prepared = PrepareFile(i, url, path, writer);
-    if (prepared == Preparation::Handled) continue;
-    if (prepared == Preparation::Cancel) {
+    const FileLanding::Preparation prepared = Run.Landing.Prepare(file, writer);
+    if (prepared == FileLanding::Preparation::Handled) continue;
+    if (prepared == FileLanding::Preparation::Cancel) {
       EndLocked(variant);
       FinishRun(true);
       return;
     }
 
-    Observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
-    Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + path);
-    Observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
-    if (listed) Observer.ProcessMessages();
+    observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
+    observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + file.path);
+    observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
+    if (listed) observer.ProcessMessages();
 
-    Client.Request().username = LocalPaths::UserNameOf(url);
-    Client.Request().password = LocalPaths::PasswordOf(url);
+    client.Request().username = LocalPaths::UserNameOf(url);
+    client.Request().password = LocalPaths::PasswordOf(url);
     bool ok = true;
-    if (listed && !Client.Request().username.empty()) ok = Client.Head(url);
+    if (listed && !client.Request().username.empty()) ok = client.Head(url);
     if (ok) {
-      Client.Request().rangeFrom = writer.ResumeFrom();
-      Client.Request().ifRange = writer.Validator();
-      ok = Client.Get(url, writer.Sink());
+      client.Request().rangeFrom = writer.ResumeFrom();
+      client.Request().ifRange = writer.Validator();
+      ok = client.Get(url, writer.Sink());
     }
-    const HttpResponse& response = Client.Response();
-    SettleFile(i, url, path, writer, response, ok);
+    const HttpResponse& response = client.Response();
+    Run.Landing.Settle(file, writer, response, ok, state.StopRequested);
 
     if (ok) {
-      if (State.StopRequested) {
+      if (state.StopRequested) {
         EndLocked(variant);
         FinishRun(true);
         return;
       }
-      if (State.SkipRequested) Client.Disconnect();
+      if (state.SkipRequested) client.Disconnect();
       continue;
     }
-    ReportFailedFile(variant, url, response);
-    if (listed) Client.Disconnect();
-    if (State.StopRequested) {
-      Observer.SetBusy(false);
+    Run.ReportFailedFile(variant, url, response);
+    if (listed) client.Disconnect();
+    if (state.StopRequested) {
+      observer.SetBusy(false);
       FinishRun(true);
       return;
     }
@@ -265,98 +211,63 @@ void DownloadJob::DownloadQueued(Variant variant) {
 void DownloadJob::EndOfQueue(Variant variant) {
   // The end of a run that went through the whole queue.
   if (variant == Variant::ListedFiles) {
-    Observer.SetSkipEnabled(false);
-    State.DownloadQueue.clear();
-    Client.Disconnect();
-    Observer.SetStatusPanel(0, "Disconnected");
+    Run.Observer.SetSkipEnabled(false);
+    Run.State.DownloadQueue.clear();
+    Run.Client.Disconnect();
+    Run.Observer.SetStatusPanel(0, "Disconnected");
   } else {
-    State.PageLinks.clear();
-    State.DownloadQueue.clear();
+    Run.State.PageLinks.clear();
+    Run.State.DownloadQueue.clear();
   }
-  Observer.SetBusy(false);
+  Run.Observer.SetBusy(false);
   FinishRun(false);
-}
-
-void DownloadJob::NoteSecureFailure(const std::string& url, const HttpResponse& response) {
-  // Only a secure connection fails this way, so a plain run's log is as it was.
-  if (response.secureFailure) Observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
-}
-
-void DownloadJob::Record(std::size_t queueIndex, const FileResult& result) {
-  switch (result.outcome) {
-    case FileOutcome::Arrived: ++Summary.arrived; break;
-    case FileOutcome::Skipped: ++Summary.skipped; break;
-    case FileOutcome::Failed: ++Summary.failed; break;
-    case FileOutcome::Partial: ++Summary.partial; break;
-  }
-  Summary.bytes += result.bytes;
-  if (queueIndex < State.QueueRows.size()) {
-    const auto row = static_cast<std::size_t>(State.QueueRows[queueIndex]);
-    if (row < RowFailures.size()) {
-      const bool failed = result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial;
-      RowFailures[row] = std::max(RowFailures[row], 0) + (failed ? 1 : 0);
-    }
-  }
-  Observer.OnFileFinished(result);
-}
-
-void DownloadJob::MarkRowFailed(int row, const std::string& reason) {
-  ++Summary.failedRows;
-  Observer.SetRowImage(row, 2);
-  Observer.OnRowFailed(row, reason);
-  if (static_cast<std::size_t>(row) < RowFailures.size()) RowFailures[static_cast<std::size_t>(row)] = -1;
-}
-
-void DownloadJob::FinishRun(bool stopped) {
-  // Each row whose files were handled shows whether all of them arrived.
-  for (std::size_t row = 0; row < RowFailures.size(); ++row)
-    if (RowFailures[row] >= 0) Observer.SetRowImage(static_cast<int>(row), RowFailures[row] == 0 ? 1 : 2);
-  Summary.stopped = stopped;
-  std::string status = stopped                  ? "Stopped"
-                       : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
-                                                : "Done";
-  if (Summary.removedRows > 0)
-    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + WebUrls::SchemesText(Schemes) + " URLs)";
-  Observer.SetLabel(RunLabel::Status, status);
-  Observer.OnRunFinished(Summary);
 }
 
 void DownloadJob::DownloadListedFiles() {
   if (!PrepareRun(kNoFilesMessage)) return;
+  QueueListedRows();
+  Run.Observer.SetBusy(true);
+  DownloadQueued(Variant::ListedFiles);
+}
 
-  const bool secure = Schemes == WebUrls::Schemes::HttpAndHttps;
+void DownloadJob::QueueListedRows() {
+  DownloadObserver& observer = Run.Observer;
+  RunState& state = Run.State;
+  const RunSettings& settings = Run.Settings;
+  const bool secure = Run.Schemes == WebUrls::Schemes::HttpAndHttps;
   bool secureRowsRemoved = false;
-  for (int row = Observer.RowCount() - 1; row >= 0; --row) {
-    const std::string caption = Observer.RowCaption(row);
+  int removed = 0;
+  for (int row = observer.RowCount() - 1; row >= 0; --row) {
+    const std::string caption = observer.RowCaption(row);
     if (TextBasics::StartsWithNoCase(caption, "http://")) continue;
     if (secure && WebUrls::IsSecureUrl(caption)) continue;
     secureRowsRemoved = secureRowsRemoved || WebUrls::IsSecureUrl(caption);
-    Observer.DeleteRow(row);
-    ++Summary.removedRows;
+    observer.DeleteRow(row);
+    ++removed;
   }
-  if (Summary.removedRows > 0) {
-    Observer.AddLogLine("Removed " + PlainCount(Summary.removedRows, "row", "rows") + " that are not " +
-                        WebUrls::SchemesText(Schemes) + " URLs");
-    if (secureRowsRemoved) Observer.AddLogLine(WebUrls::kSecureConnectionsHint);
-    RowFailures.assign(static_cast<std::size_t>(Observer.RowCount()), -1);
+  if (removed > 0) {
+    observer.AddLogLine("Removed " + PlainCount(removed, "row", "rows") + " that are not " +
+                        WebUrls::SchemesText(Run.Schemes) + " URLs");
+    if (secureRowsRemoved) observer.AddLogLine(WebUrls::kSecureConnectionsHint);
+    Run.Tally.RowsRemoved(removed, observer.RowCount());
   }
 
-  const std::int64_t limit = std::min(Settings.maxExpand, kLargestExpansion);
-  for (int row = 0, rows = Observer.RowCount(); row < rows; ++row) {
-    const std::string url = Observer.RowCaption(row);
+  const std::int64_t limit = std::min(settings.maxExpand, kLargestExpansion);
+  for (int row = 0, rows = observer.RowCount(); row < rows; ++row) {
+    const std::string url = observer.RowCaption(row);
     const std::int64_t size = SectionFunctions::ExpansionCount(url);
     const auto tooLarge = [&] {
-      Observer.SetRowItems(row, "Expansion Too Large");
-      MarkRowFailed(row, "expansion too large");
+      observer.SetRowItems(row, "Expansion Too Large");
+      Run.Tally.RowFailed(row, "expansion too large");
     };
     // The bytes the URLs would take, whatever the count limit says.
     const std::int64_t bytes = size > 0 && size <= kLargestExpansionBytes
                                    ? size * static_cast<std::int64_t>(url.size() + 16)
                                    : kLargestExpansionBytes + 1;
-    if (Settings.expandSections &&
-        (size > Settings.maxExpand || size < 0 || size > kLargestExpansion || bytes > kLargestExpansionBytes)) {
+    if (settings.expandSections &&
+        (size > settings.maxExpand || size < 0 || size > kLargestExpansion || bytes > kLargestExpansionBytes)) {
       tooLarge();
-    } else if (Settings.expandSections && SectionFunctions::SectionsValid(url)) {
+    } else if (settings.expandSections && SectionFunctions::SectionsValid(url)) {
       // The count does not bound the expansion when sections overlap: the
       // limits are checked again as the URLs are made.
       const auto byteLimit = static_cast<std::size_t>(kLargestExpansionBytes) / (url.size() + 16);
@@ -371,19 +282,16 @@ void DownloadJob::DownloadListedFiles() {
         tooLarge();
         continue;
       }
-      Observer.SetRowItems(row, std::to_string(urls->size()));
-      State.QueueRows.insert(State.QueueRows.end(), urls->size(), row);
-      State.DownloadQueue.insert(State.DownloadQueue.end(), std::make_move_iterator(urls->begin()),
+      observer.SetRowItems(row, std::to_string(urls->size()));
+      state.QueueRows.insert(state.QueueRows.end(), urls->size(), row);
+      state.DownloadQueue.insert(state.DownloadQueue.end(), std::make_move_iterator(urls->begin()),
                                  std::make_move_iterator(urls->end()));
     } else {
-      State.DownloadQueue.push_back(url);
-      State.QueueRows.push_back(row);
-      Observer.SetRowItems(row, "1");
+      state.DownloadQueue.push_back(url);
+      state.QueueRows.push_back(row);
+      observer.SetRowItems(row, "1");
     }
   }
-
-  Observer.SetBusy(true);
-  DownloadQueued(Variant::ListedFiles);
 }
 
 void DownloadJob::DownloadHyperlinkedFiles() { ScanPages(false); }
@@ -392,82 +300,83 @@ void DownloadJob::DownloadEmbeddedImages() { ScanPages(true); }
 
 void DownloadJob::ScanPages(bool images) {
   if (!PrepareRun(kNoPagesMessage)) return;
-  std::int64_t duplicates = 0;
-  for (int row = 0, rows = Observer.RowCount(); row < rows; ++row) {
-    if (State.StopRequested) {
-      Observer.SetBusy(false);
+  if (Run.Settings.simultaneousDownloads > 1) {
+    RunSimultaneously(Variant::Page, images);
+    return;
+  }
+  HttpClient& client = Run.Client;
+  DownloadObserver& observer = Run.Observer;
+  RunState& state = Run.State;
+  for (int row = 0, rows = observer.RowCount(); row < rows; ++row) {
+    if (state.StopRequested) {
+      observer.SetBusy(false);
       FinishRun(true);
       return;
     }
-    State.CurrentPageUrl = Observer.RowCaption(row);
-    const std::string& page = State.CurrentPageUrl;
-    Observer.SetLabel(RunLabel::Status, "Scanning: " + LocalPaths::MaskPassword(page));
-    Observer.ProcessMessages();
+    state.CurrentPageUrl = observer.RowCaption(row);
+    const std::string& page = state.CurrentPageUrl;
+    observer.SetLabel(RunLabel::Status, "Scanning: " + LocalPaths::MaskPassword(page));
+    observer.ProcessMessages();
 
     if (images)
-      Client.Request().referer = page;  // an image scan presents the page itself
+      client.Request().referer = page;  // an image scan presents the page itself
     else
       SetReferer(page);
-    Client.Request().username = LocalPaths::UserNameOf(page);
-    Client.Request().password = LocalPaths::PasswordOf(page);
+    client.Request().username = LocalPaths::UserNameOf(page);
+    client.Request().password = LocalPaths::PasswordOf(page);
 
-    Client.ClearResponse();
-    if (!Client.Head(page)) {
-      Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      NoteSecureFailure(page, Client.Response());
-      MarkRowFailed(row, PageFailure(Client.Response()));
-      Client.Disconnect();
+    client.ClearResponse();
+    if (!client.Head(page)) {
+      Run.PageFailed(row, page, client.Response());
+      client.Disconnect();
       continue;
     }
-    const std::string contentType = Client.Response().contentType;
-    if (TextBasics::FindNoCase(contentType, "text/html") == std::string::npos) {
-      Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
-      MarkRowFailed(row, "not an HTML page: " + contentType);
+    if (!IsHtmlType(client.Response().contentType)) {
+      Run.PageNotHtml(row, client.Response().contentType);
       continue;
     }
-    if (images) Client.Disconnect();
+    if (images) client.Disconnect();
 
-    Observer.SetBusy(true);
+    observer.SetBusy(true);
     if (images) {
       // Once set, these stay for every later request of the session.
-      Client.Request().extraHeaders["Cache-Control"] = "no-cache";
-      Client.Request().extraHeaders["Pragma"] = "no-cache";
+      client.Request().extraHeaders["Cache-Control"] = "no-cache";
+      client.Request().extraHeaders["Pragma"] = "no-cache";
     }
-    Client.ClearResponse();
-    // The page is scanned as it arrives: memory holds one piece and at most
-    // one unfinished tag, whatever the page's size. Addresses are read,
-    // javascript links dropped, the rest resolved and (for hyperlinks)
-    // filtered by type; page order is kept.
-    std::vector<std::string>& links = State.PageLinks;
-    links.clear();
-    UrlFunctions::TagStream tags(images ? UrlFunctions::TagStream::Kind::Images : UrlFunctions::TagStream::Kind::Links,
-                                 [&](std::string&& tag) {
-                                   std::string value = images ? UrlFunctions::ExtractSrcValue(tag)
-                                                              : UrlFunctions::ExtractHrefValue(tag);
-                                   if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
-                                   std::string resolved = WebUrls::ResolveRelativeUrl(value, page, Schemes);
-                                   if (!images && !IsWantedFileType(LocalPaths::LinkExtension(resolved))) return;
-                                   links.push_back(std::move(resolved));
-                                 });
-    TagStreamSink scan(tags);
-    State.ScanningPage = true;
-    const bool pageRead = Client.Get(page, scan);
-    State.ScanningPage = false;
-    State.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped
+    client.ClearResponse();
+    PageScan scan(page, images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
+                  [this](const std::string& extension) { return Run.IsWantedFileType(extension); });
+    state.ScanningPage = true;
+    const bool pageRead = client.Get(page, scan);
+    state.ScanningPage = false;
+    state.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped
     if (!pageRead) {
-      Observer.SetRowItems(row, "Error: " + std::to_string(Client.Response().statusCode));
-      NoteSecureFailure(page, Client.Response());
-      MarkRowFailed(row, PageFailure(Client.Response()));
-      Client.Disconnect();
+      Run.PageFailed(row, page, client.Response());
+      client.Disconnect();
       continue;
     }
-    Observer.SetRowItems(row, std::to_string(links.size()));
-    duplicates += static_cast<std::int64_t>(links.size());
-    StringFunctions::RemoveDuplicates(links);
-    duplicates -= static_cast<std::int64_t>(links.size());
-    State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
-    State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
+    Run.QueuePageLinks(row, scan.Links());
   }
-  Observer.SetLabel(RunLabel::Duplicates, std::to_string(duplicates));
+  observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
   DownloadQueued(Variant::Page);
+}
+
+void DownloadJob::RunSimultaneously(Variant variant, bool images) {
+  SimultaneousRun run(Run, variant, images);
+  switch (run.Go()) {
+    case SimultaneousRun::Ending::Broken:
+      // libcurl could not go on: the transfers in flight ended with the reason; the rest were never tried.
+      Run.Observer.AddLogLine("****The downloads could not go on; the files after them were not requested");
+      EndLocked(variant);
+      FinishRun(true);
+      return;
+    case SimultaneousRun::Ending::Stopped:
+      EndLocked(variant);
+      FinishRun(true);
+      return;
+    case SimultaneousRun::Ending::Completed:
+      if (variant == Variant::Page) Run.Observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
+      EndOfQueue(variant);
+      return;
+  }
 }

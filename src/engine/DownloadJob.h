@@ -1,19 +1,20 @@
 // A download run: the common start (PrepareRun), the three ways of filling
 // the queue (listed files, hyperlinked files, embedded images), and the
 // download phase (DownloadQueued) that fetches every queued URL into a file
-// under the download directory. Runs on the caller's thread through the
+// under the download directory. With one transfer at a time every page is
+// scanned before the first file; with several (SimultaneousRun) pages and
+// files are in flight together. Runs on the caller's thread through the
 // shared HTTP client; the front end sees it through DownloadObserver.
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/DownloadObserver.h"
+#include "engine/FileLanding.h"
 #include "engine/HttpClient.h"
+#include "engine/RunTally.h"
 #include "text/WebUrls.h"
-
-class TargetWriter;
 
 // The state a run shares with the window's Stop and Skip commands.
 struct RunState {
@@ -25,19 +26,62 @@ struct RunState {
   bool StopRequested = false;
   bool SkipRequested = false;
   bool Running = false;                    // a run owns the main list's rows
-  bool ScanningPage = false;               // Skip does not cut a page being scanned
+  bool ScanningPage = false;               // one page at a time: the request under way reads a page
 
-  // Stop ends any request at once; Skip ends the file whose body is
-  // flowing, and a Skip chosen before the body starts has no effect.
+  // The one rule of Stop and Skip. Stop ends every request and the run.
+  // Skip ends the file transfers under way and the run goes on; it never
+  // cuts a page being scanned. One transfer at a time, it acts once the
+  // file's body flows: a Skip chosen before that is cleared when the body
+  // starts (BodyStarted), so it has no effect. With several at once it ends
+  // every file in flight, whether its body has begun or not.
   void BodyStarted() { SkipRequested = false; }
   bool WantsAbort(bool bodyFlowing) const {
     return StopRequested || (bodyFlowing && SkipRequested && !ScanningPage);
   }
+  TransferFeed::Cut CutForSeveral(bool filesInFlight) {
+    if (StopRequested) return TransferFeed::Cut::All;
+    if (!SkipRequested) return TransferFeed::Cut::None;
+    SkipRequested = false;  // it ends the files in flight now, none after them
+    return filesInFlight ? TransferFeed::Cut::Skippable : TransferFeed::Cut::None;
+  }
+};
+
+// What every part of a run reads and adds to: the client, the front end,
+// the shared state, the settings the run started with, and its tallies.
+struct RunContext {
+  RunContext(HttpClient& client, DownloadObserver& observer, RunState& state)
+      : Client(client), Observer(observer), State(state), Tally(observer), Landing(observer, Tally) {}
+
+  HttpClient& Client;
+  DownloadObserver& Observer;
+  RunState& State;
+  RunSettings Settings;
+  WebUrls::Schemes Schemes = WebUrls::Schemes::HttpOnly;  // as the client's settings allow
+  RunTally Tally;
+  FileLanding Landing;
+  std::int64_t Duplicates = 0;  // links dropped as repeats within their page
+
+  enum class Variant { ListedFiles, Page };
+  // Where a queued URL's file goes.
+  std::string TargetOf(Variant variant, const std::string& url) const;
+  std::string MakeLocalPath(const std::string& url) const;
+  std::string MakeListedLocalPath(const std::string& url) const;
+  bool IsWantedFileType(const std::string& extension) const;
+  // The Referer a request for `url` carries, by the referer setting.
+  std::string RefererFor(const std::string& url) const;
+  // A page was read: its count of links in its row, its duplicates
+  // dropped, and the rest queued for download.
+  void QueuePageLinks(int row, std::vector<std::string>& links);
+  // A page could not be read, or is no HTML page: its row says why.
+  void PageFailed(int row, const std::string& page, const HttpResponse& response);
+  void PageNotHtml(int row, const std::string& contentType);
+  // The log lines of a file whose request failed, as the variant writes them.
+  void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
 };
 
 class DownloadJob {
  public:
-  enum class Variant { ListedFiles, Page };
+  using Variant = RunContext::Variant;
 
   DownloadJob(HttpClient& client, DownloadObserver& observer, RunState& state);
 
@@ -49,48 +93,25 @@ class DownloadJob {
   // The steps they share.
   bool PrepareRun(const std::string& emptyListMessage);
   // Where a URL's file goes; its folders are made when the file is written.
-  std::string MakeLocalPath(const std::string& url) const;
-  std::string MakeListedLocalPath(const std::string& url) const;
+  std::string MakeLocalPath(const std::string& url) const { return Run.MakeLocalPath(url); }
+  std::string MakeListedLocalPath(const std::string& url) const { return Run.MakeListedLocalPath(url); }
   void DownloadQueued(Variant variant);
-  bool IsWantedFileType(const std::string& extension) const;
+  bool IsWantedFileType(const std::string& extension) const { return Run.IsWantedFileType(extension); }
 
   static constexpr const char* kNoFilesMessage = "You have not specified any files to download.";
   static constexpr const char* kNoPagesMessage = "You have not specified any URLs to scan.";
 
  private:
-  class ParallelQueue;
-  enum class Preparation { Request, Handled, Cancel };
-
+  // Listed mode: the rows not of an accepted scheme go, the rest expand into the queue.
+  void QueueListedRows();
+  // One page at a time, each read whole before the files; then the files.
   void ScanPages(bool images);
-  // The download phase with several files at once.
-  void DownloadQueuedAtOnce(Variant variant);
-  std::string TargetOf(Variant variant, const std::string& url) const;
-  // A queued file before its request: a folder in the way, an existing
-  // file (skipped, or asked about), its target writer opened. Handled: the
-  // file was recorded without a request; Cancel: the user ended the run.
-  Preparation PrepareFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer);
-  // A queued file after its request: whole, kept as a partial file, or gone; recorded.
-  void SettleFile(std::size_t index, const std::string& url, const std::string& path, TargetWriter& writer,
-                  const HttpResponse& response, bool ok);
-  // The log lines of a file whose request failed, as the variant writes them.
-  void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
+  // Several transfers at once: pages and files together.
+  void RunSimultaneously(Variant variant, bool images);
   void EndOfQueue(Variant variant);
-  void SetReferer(const std::string& url);
   void EndLocked(Variant variant);
-  void Record(std::size_t queueIndex, const FileResult& result);
-  void MarkRowFailed(int row, const std::string& reason);
-  void FinishRun(bool stopped);
-  void NoteSecureFailure(const std::string& url, const HttpResponse& response);
+  void SetReferer(const std::string& url) { Run.Client.Request().referer = Run.RefererFor(url); }
+  void FinishRun(bool stopped) { Run.Tally.Finish(stopped, Run.Schemes); }
 
-  HttpClient& Client;
-  DownloadObserver& Observer;
-  RunState& State;
-  RunSettings Settings;
-  WebUrls::Schemes Schemes = WebUrls::Schemes::HttpOnly;  // as the client's settings allow
-  RunSummary Summary;
-  // Folders this run made, and the partial files it left: where no partial
-  // file can be, none is looked for.
-  std::unordered_set<std::string> FoldersMade;
-  std::unordered_set<std::string> PartialsKept;
-  std::vector<int> RowFailures;  // per main-list row: -1 untouched, else failures so far
+  RunContext Run;
 };

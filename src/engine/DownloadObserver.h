@@ -11,6 +11,8 @@
 
 enum class RunLabel { Status, Bytes, Count, Duplicates };
 enum class FileExistsAnswer { Yes, No, Cancel };
+// The picture a row of the main list shows: none, all its files arrived, or something failed.
+enum class RowMark { None = 0, Verified = 1, Failed = 2 };
 
 // How one queued file ended. Arrived: whole, in place under its name.
 // Skipped: the file existed and the user's choice kept it. Partial: cut off
@@ -55,7 +57,7 @@ class DownloadObserver {
   virtual std::string RowCaption(int row) = 0;
   virtual std::string RowItems(int row) = 0;
   virtual void SetRowItems(int row, const std::string& value) = 0;
-  virtual void SetRowImage(int row, int image) = 0;
+  virtual void SetRowImage(int row, RowMark mark) = 0;
   virtual void DeleteRow(int row) = 0;
 
   // The settings as the run reads them from their controls.

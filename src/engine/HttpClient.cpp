@@ -316,12 +316,10 @@ HttpClient::Impl::Impl(HttpClient& owner) : Owner(owner) {
   // The session's in-memory cookie store, shared by every handle.
   Share = curl_share_init();
   curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-  Easy = NewHandle();
 }
 
 HttpClient::Impl::~Impl() {
   if (Multi) curl_multi_cleanup(Multi);
-  if (Easy) curl_easy_cleanup(Easy);
   for (CURL* easy : SpareHandles) curl_easy_cleanup(easy);
   if (Share) curl_share_cleanup(Share);
 }
@@ -338,7 +336,12 @@ CURL* HttpClient::Impl::NewHandle() {
   return easy;
 }
 
-void HttpClient::Impl::ReleaseHandle(CURL* easy) { SpareHandles.push_back(easy); }
+void HttpClient::Impl::ReleaseHandle(CURL* easy) {
+  curl_easy_reset(easy);
+  curl_easy_setopt(easy, CURLOPT_SHARE, Share);
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  SpareHandles.push_back(easy);
+}
 
 void HttpClient::Impl::FlushEvents() {
   if (Flushing) return;
@@ -544,8 +547,8 @@ HttpClient::~HttpClient() = default;
 bool HttpClient::Connected() const { return Self->OpenSockets > 0; }
 
 void HttpClient::Disconnect() {
-  if (Self->InRequest) {
-    Self->AbortRequested = true;
+  if (Self->Loop) {
+    Self->AbortRequested = true;  // the loop breaks its transfers off at its next turn
     return;
   }
   Self->CloseConnections();
@@ -562,162 +565,53 @@ bool HttpClient::GetText(const std::string& url, std::string& text) {
   return Perform(url, &sink);
 }
 
-bool HttpClient::Perform(const std::string& url, BodySink* body) {
-  Impl& s = *Self;
-  // One request at a time on one client; a refused nested call leaves the
-  // running request and its response alone.
-  if (s.InRequest) return false;
-  Last = HttpResponse{};
-  s.InRequest = true;
-  s.AbortRequested = false;
+// A blocking request: the transfer loop run with one transfer, whose body
+// events and interruptions are the observer's.
+class HttpClient::SingleRequest final : public TransferFeed {
+ public:
+  SingleRequest(HttpClient& client, const std::string& url, BodySink* body) : Client(client), Url(url), Body(body) {}
 
-  const std::string target = RequestTarget(url);
-  const bool viaProxy = !Config.proxyServer.empty();
-  Transfer t(*this, s.Easy, Last);
-  Throttle budget;  // each request has its own
-  OptionSetter set{s.Easy};
-  curl_slist* headers = s.SetRequestOptions(t, set, target, body != nullptr, Fields, budget);
-
-  // Credentials: the request's own (from the URL) first, then those the
-  // user gave for this server or proxy earlier in the session.
-  std::pair<std::string, std::string> server = s.ServerLoginFor(Fields, target);
-  std::pair<std::string, std::string> proxyLogin = s.ProxyLogin();
-
-  bool ok = false;
-  int prompts = 0;
-  s.Note(Impl::EventKind::Status, "Resolving hostname " + (viaProxy ? Config.proxyServer : HostOf(target)) + ".");
-  s.FlushEvents();
-  for (;;) {
-    s.SetLogins(t, set, target, server, proxyLogin);
-
-    // ---- one transfer ----
-    t.BeginAttempt(body);
-    bool workBegun = false;
-    std::int64_t reportedWork = -1;
-    Clock::time_point lastWork = t.LastActivity, lastPump = t.LastActivity;
-    bool timedOut = false;
-    bool aborted = false;
-    std::string multiFailure;  // the multi interface's own refusal, in words
-
-    int running = 0;
-    if (set.refusal != CURLE_OK) {
-      multiFailure = set.Refusal();
-    } else if (const CURLMcode added = curl_multi_add_handle(s.Multi, s.Easy); added != CURLM_OK) {
-      multiFailure = std::string("libcurl could not start the transfer: ") + curl_multi_strerror(added);
-    } else {
-      running = 1;
-    }
-    while (running) {
-      if (const CURLMcode performed = curl_multi_perform(s.Multi, &running); performed != CURLM_OK) {
-        multiFailure = std::string("libcurl failed during the transfer: ") + curl_multi_strerror(performed);
-        break;
-      }
-      s.FlushEvents();
-      const auto now = Clock::now();
-      if (body && t.HeadersDone && t.BodyWanted && !workBegun) {
-        workBegun = true;
-        Observer.OnWorkBegin(std::max<std::int64_t>(Last.contentLength, 0));
-      }
-      if (workBegun && t.Received != reportedWork && now - lastWork >= kWorkInterval) {
-        reportedWork = t.Received;
-        lastWork = now;
-        Observer.OnWork(t.Received);
-        if (Observer.WantsAbort(true)) s.AbortRequested = true;
-      }
-      if (!running) break;
-      if (s.AbortRequested) {
-        aborted = true;
-        break;
-      }
-      if (Config.readTimeoutMs > 0 && !t.Paused && now - t.LastActivity > Milliseconds(Config.readTimeoutMs)) {
-        timedOut = true;
-        break;
-      }
-      if (t.Paused) {
-        // Wait until the budget covers the held block, in short slices.
-        const auto due = budget.DueFor(static_cast<std::int64_t>(t.PausedSize));
-        if (now >= due) {
-          t.Paused = false;
-          t.LastActivity = now;
-          curl_easy_pause(s.Easy, CURLPAUSE_CONT);
-        } else {
-          std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kPumpInterval));
-        }
-      } else if (const CURLMcode polled =
-                     curl_multi_poll(s.Multi, nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
-                 polled != CURLM_OK) {
-        multiFailure = std::string("libcurl failed while waiting: ") + curl_multi_strerror(polled);
-        break;
-      }
-      if (Clock::now() - lastPump >= kPumpInterval) {
-        lastPump = Clock::now();
-        Observer.Pump();
-        if (Observer.WantsAbort(workBegun)) s.AbortRequested = true;
-      }
-    }
-
-    CURLcode result = multiFailure.empty() ? CURLE_OK : CURLE_FAILED_INIT;
-    if (!aborted && !timedOut && multiFailure.empty()) {
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(s.Multi, &left))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == s.Easy) result = message->data.result;
-    }
-    curl_multi_remove_handle(s.Multi, s.Easy);  // an unfinished transfer closes its connection
-    if (aborted || timedOut || !multiFailure.empty()) {
-      // Whatever is left of the connection must not be reused.
-      s.CloseConnections();
-    }
-    s.FlushEvents();
-    if (body && !body->Finish()) t.SinkFailed = true;
-    // Every transfer of a body ends with its end event, a failed one too
-    // (an error page, a refused connection), so that no display stays on it.
-    if (body && !workBegun) {
-      workBegun = true;
-      Observer.OnWorkBegin(std::max<std::int64_t>(Last.contentLength, 0));
-    }
-    if (workBegun) {
-      if (t.Received != reportedWork) Observer.OnWork(t.Received);
-      Observer.OnWorkEnd();
-    }
-    Last.aborted = aborted;
-    Last.bodyBytes = t.Received;
-    Last.transferError = static_cast<int>(result);
-    Last.secureFailure = result != CURLE_OK && IsSecureFailure(result);
-    if (!multiFailure.empty())
-      Last.errorText = multiFailure;
-    else if (timedOut)
-      Last.errorText = "read time-out: no data for " + std::to_string(Config.readTimeoutMs) + " ms";
-    else if (aborted)
-      Last.errorText = "stopped";
-    else
-      Last.errorText = t.FailureText(result);
-    const bool success = Last.statusCode >= 200 && Last.statusCode < 300;
-    ok = aborted ? success : (result == CURLE_OK && !timedOut && !t.SinkFailed && success);
-
-    // ---- Basic credentials on 401 and 407 ----
-    if (!aborted && (Last.statusCode == 401 || Last.statusCode == 407) && prompts < kMaxCredentialPrompts) {
-      const bool challenged =
-          (Last.statusCode == 401 || viaProxy) &&
-          ContainsNoCase(Last.Header(Last.statusCode == 401 ? "WWW-Authenticate" : "Proxy-Authenticate"), "basic");
-      if (challenged) {
-        ++prompts;
-        if (s.AskLogin(Last, target, server, proxyLogin)) continue;
-        s.CloseConnections();  // Cancel disconnects; the request fails with the challenge
-        s.FlushEvents();
-      }
-    }
-    break;
+  bool Next(TransferRequest& request, int& id) override {
+    if (Given) return false;
+    Given = true;
+    request.url = Url;
+    request.fields = Client.Fields;
+    request.sink = Body;
+    request.withBody = Body != nullptr;
+    id = 0;
+    return true;
   }
+  void Finished(int, const HttpResponse& response, bool ok) override {
+    Client.Last = response;
+    Ok = ok;
+  }
+  Cut Interruption() override { return Client.Observer.WantsAbort(BodyFlowing) ? Cut::All : Cut::None; }
+  void BodyBegins(int, std::int64_t total) override {
+    BodyFlowing = true;
+    Client.Observer.OnWorkBegin(total);
+  }
+  void BodyProgress(int, std::int64_t received) override { Client.Observer.OnWork(received); }
+  void BodyEnds(int) override { Client.Observer.OnWorkEnd(); }
 
-  curl_easy_setopt(s.Easy, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(s.Easy, CURLOPT_RANGE, nullptr);
-  curl_easy_setopt(s.Easy, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(s.Easy, CURLOPT_HEADERDATA, nullptr);
-  curl_easy_setopt(s.Easy, CURLOPT_WRITEDATA, nullptr);
-  curl_slist_free_all(headers);
+  bool Ok = false;
+
+ private:
+  HttpClient& Client;
+  const std::string& Url;
+  BodySink* Body;
+  bool Given = false;
+  bool BodyFlowing = false;
+};
+
+bool HttpClient::Perform(const std::string& url, BodySink* body) {
+  // One run at a time on one client; a refused nested call leaves the
+  // running request and its response alone.
+  if (Self->Loop) return false;
+  Last = HttpResponse{};
+  SingleRequest request(*this, url, body);
+  RunTransfers(1, request);
+  // The range asked for belongs to this request only.
   Fields.rangeFrom = 0;
   Fields.ifRange.clear();
-  s.InRequest = false;
-  s.AbortRequested = false;
-  return ok;
+  return request.Ok;
 }

@@ -2,9 +2,10 @@
 // unless secure connections are allowed (then https too, with the server's
 // certificate always verified), optionally through a proxy and a throttle, with an in-memory cookie store
 // for the program session and Basic credentials asked for on 401 and 407.
-// A request blocks its caller; while it waits, the observer's Pump() runs.
-// GetParallel runs several requests at once on the same connections, still
-// on the caller's thread.
+// Every request is a transfer of one loop over libcurl's multi handle, on
+// the caller's thread: a blocking request is that loop run with one
+// transfer, and RunTransfers runs many at once on shared connections. While
+// it waits, the observer's Pump() runs.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,7 @@ struct HttpResponse {
   std::string version;            // "1.0" or "1.1" as the status line gives it
   std::string contentType;
   std::int64_t contentLength = -1;
-  bool aborted = false;           // the transfer was broken off by Disconnect()
+  bool aborted = false;           // the transfer was broken off (Stop, Skip, Disconnect())
   int transferError = 0;          // libcurl's result code; 0 when the transfer itself worked
   std::string errorText;          // its reason in words, or ours ("read time-out")
   std::int64_t bodyBytes = 0;     // bytes of the final 2xx body handed to the sink
@@ -70,31 +71,40 @@ struct HttpResponse {
 namespace HttpInternals {
 struct Transfer;
 }
-class ParallelRun;
+class TransferLoop;
 
-// One request of a parallel run: where it goes, what it carries (the
+// One request of a run of transfers: where it goes, what it carries (the
 // client's extra header fields go with it too) and where its body goes.
-struct ParallelRequest {
+struct TransferRequest {
   std::string url;
   HttpRequestFields fields;
-  BodySink* sink = nullptr;
+  BodySink* sink = nullptr;      // GET only; nullptr: the body is read and dropped
+  bool withBody = true;          // false: a HEAD request
+  bool skippable = true;         // a Skip may cut it (a page being scanned is never cut)
 };
 
-// What the client asks of its caller while it runs requests at once.
-class ParallelFeed {
+// What the client asks of its caller while it runs transfers. Every request
+// is such a run: a single one is a run with one transfer.
+class TransferFeed {
  public:
-  virtual ~ParallelFeed() = default;
+  virtual ~TransferFeed() = default;
   // The next request to start and a number that names it, or false when
   // none is to start now. A question asked in here (a file exists) holds
   // new starts, never a transfer already running.
-  virtual bool Next(ParallelRequest& request, int& id) = 0;
+  virtual bool Next(TransferRequest& request, int& id) = 0;
   // A request ended: its final response (aborted set when it was broken
-  // off) and whether it succeeded as Get() would say. Its sink has been finished.
+  // off) and whether it succeeded. Its sink has been finished.
   virtual void Finished(int id, const HttpResponse& response, bool ok) = 0;
-  // Asked after every pump: whether to break off the transfers in flight
-  // (and go on with the next ones), or all of them and start no more.
-  enum class Cut { None, InFlight, All };
+  // Asked after every pump and every progress report: whether to break off
+  // the skippable transfers in flight (and go on with the next ones), or
+  // every transfer, starting no more.
+  enum class Cut { None, Skippable, All };
   virtual Cut Interruption() { return Cut::None; }
+  // A request's body as it comes (GETs only): it begins with its announced
+  // length (0 when unknown), grows, and ends; a failed request's too.
+  virtual void BodyBegins(int /*id*/, std::int64_t /*total*/) {}
+  virtual void BodyProgress(int /*id*/, std::int64_t /*received*/) {}
+  virtual void BodyEnds(int /*id*/) {}
   // The bytes the bodies begun so far have brought, and how many they
   // announced (or brought, where more): a run's progress as far as known.
   virtual void Progress(std::int64_t /*received*/, std::int64_t /*announced*/) {}
@@ -112,20 +122,22 @@ class HttpClient {
   const HttpResponse& Response() const { return Last; }
   void ClearResponse() { Last = HttpResponse{}; }
 
-  // Each returns true when the final response has a 2xx status. A transfer
-  // broken off by Disconnect() returns true with Response().aborted set.
+  // Each returns true when the final response has a 2xx status and the
+  // transfer completed. A transfer broken off (Disconnect(), the observer's
+  // WantsAbort) returns true with Response().aborted set when its response
+  // had a 2xx status, so that the caller can keep what arrived.
   bool Head(const std::string& url);
   bool Get(const std::string& url, BodySink& body);
   bool GetText(const std::string& url, std::string& text);
   // Runs the feed's requests, up to `maxTransfers` at once and as many
   // connections a host, until the feed has no more and none is running.
   // The throttle limits their total rate; Basic credentials are asked for
-  // as for one request. Request() is left alone. False when libcurl could
-  // not go on (every transfer then ended with the reason).
-  bool GetParallel(int maxTransfers, ParallelFeed& feed);
-  // While a parallel run waits for the user (a question asked from the
-  // feed or the observer), moves the running transfers' data along; call it
-  // every few tens of milliseconds from the question's event loop.
+  // once a server. Request() is left alone. False when libcurl could not go
+  // on (every transfer then ended with the reason), or when a run is under way.
+  bool RunTransfers(int maxTransfers, TransferFeed& feed);
+  // While a run waits for the user (a question asked from the feed or the
+  // observer), moves the running transfers' data along; call it every few
+  // tens of milliseconds from the question's event loop.
   void KeepTransfersMoving();
 
   bool Connected() const;
@@ -135,7 +147,8 @@ class HttpClient {
  private:
   struct Impl;
   friend struct HttpInternals::Transfer;
-  friend class ::ParallelRun;
+  friend class ::TransferLoop;
+  class SingleRequest;
   bool Perform(const std::string& url, BodySink* body);
 
   HttpObserver& Observer;

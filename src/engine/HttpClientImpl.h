@@ -1,8 +1,8 @@
 // Inside the HTTP client: one transfer's state and libcurl callbacks, the
 // throttle's byte budget, and what the client keeps between requests (the
 // multi handle and its connections, the cookie share, session credentials,
-// events waiting for the observer). Shared by the single request and the
-// parallel run; no other part of the program includes it.
+// events waiting for the observer). Shared by the client and its transfer
+// loop; no other part of the program includes it.
 #pragma once
 
 #include <curl/curl.h>
@@ -24,7 +24,8 @@ using Milliseconds = std::chrono::milliseconds;
 
 constexpr Milliseconds kPollInterval{50};  // no longer than the pump interval, so that each wait ends in a pump
 constexpr Milliseconds kPumpInterval{50};
-constexpr Milliseconds kWorkInterval{50};
+constexpr Milliseconds kWorkInterval{50};  // progress reports, at most this often a transfer
+constexpr Milliseconds kExcusedQuestion{100};  // a shorter question is no pause
 constexpr int kMaxCredentialPrompts = 3;
 
 bool SameText(std::string_view a, std::string_view b);
@@ -128,17 +129,14 @@ bool IsSecureFailure(CURLcode result);
 
 }  // namespace HttpInternals
 
-class ParallelRun;
-
 struct HttpClient::Impl {
   explicit Impl(HttpClient& owner);
   ~Impl();
 
   HttpClient& Owner;
-  CURL* Easy = nullptr;   // the handle of single requests
   CURLM* Multi = nullptr;  // drives every transfer; holds the open connections
   CURLSH* Share = nullptr;  // the session's cookies, for every handle
-  std::vector<CURL*> SpareHandles;  // handles of parallel transfers, kept for the next run
+  std::vector<CURL*> SpareHandles;  // handles of ended transfers, reset, kept for the next ones
 
   // Connection state, kept by the socket callbacks.
   int OpenSockets = 0;
@@ -150,9 +148,8 @@ struct HttpClient::Impl {
   std::vector<std::tuple<EventKind, std::string, int>> Pending;
   bool Flushing = false;
 
-  bool InRequest = false;
   bool AbortRequested = false;
-  ParallelRun* Parallel = nullptr;  // the parallel run under way, if any
+  TransferLoop* Loop = nullptr;  // the run of transfers under way, if any
 
   // Credentials answered in the dialog, for this program session only.
   std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;
@@ -162,9 +159,11 @@ struct HttpClient::Impl {
   void FlushEvents();
   void CloseConnections();
 
-  // A handle with the callbacks and settings every request of the client
-  // shares; for parallel transfers, one from the spares when there is one.
+  // A handle with the cookie share and nothing else set: one from the
+  // spares when there is one.
   CURL* NewHandle();
+  // A transfer ended: every option goes back to libcurl's default, so that
+  // no callback, buffer or range points at it, and the handle is spare.
   void ReleaseHandle(CURL* easy);
   // Sets a request's options on its transfer's handle: the URL, the
   // protocols, the connection settings, the request fields; the header list

@@ -31,8 +31,9 @@ class HttpObserver {
     return false;
   }
 
-  // Called at least every 250 ms while a request waits: where a window
-  // processes its pending events, and where Stop and Skip arrive.
+  // Called about every 50 ms while requests are under way (longer only while
+  // libcurl itself blocks, as in a name lookup): where a window processes
+  // its pending events, and where Stop and Skip arrive.
   virtual void Pump() {}
 
   // Asked after every pump and progress event: true breaks the request

@@ -7,6 +7,9 @@
 
 enum class RefererMode { Blank = 0, AutoSpoof = 1, Constant = 2 };
 
+// What a run does with a file that exists: the options of rgFileAlreadyExists, in their order.
+enum class FileExistsChoice { Overwrite = 0, Ask = 1, Skip = 2 };
+
 struct RunSettings {
   std::string downloadDirectory;           // Edit2
   bool expandSections = true;              // cbDoSections
@@ -17,5 +20,12 @@ struct RunSettings {
   bool allFileTypes = false;               // CheckBox3
   bool caseSensitiveTypes = false;         // CheckBox4
   std::vector<std::string> fileTypes;      // ListBox4
-  int simultaneousDownloads = 1;           // seSimultaneous: files downloaded at once, 1 to 16
+  int simultaneousDownloads = 1;           // seSimultaneous: transfers at once, 1 to 16
+
+  // The stored choice as an option; a value outside the options asks.
+  FileExistsChoice ExistsChoice() const {
+    if (fileExistsAction == 0) return FileExistsChoice::Overwrite;
+    if (fileExistsAction == 2) return FileExistsChoice::Skip;
+    return FileExistsChoice::Ask;
+  }
 };

@@ -59,7 +59,7 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   std::string RowCaption(int row) override { return Rows.at(static_cast<std::size_t>(row)).caption; }
   std::string RowItems(int row) override { return Rows.at(static_cast<std::size_t>(row)).items; }
   void SetRowItems(int row, const std::string& value) override { Rows.at(static_cast<std::size_t>(row)).items = value; }
-  void SetRowImage(int row, int image) override { Rows.at(static_cast<std::size_t>(row)).image = image; }
+  void SetRowImage(int row, RowMark mark) override { Rows.at(static_cast<std::size_t>(row)).image = static_cast<int>(mark); }
   void DeleteRow(int row) override { Rows.erase(Rows.begin() + row); }
   RunSettings CurrentSettings() override { return Settings; }
   void ApplyConnectionSettings() override {}

@@ -1,0 +1,98 @@
+#include "engine/FileLanding.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "engine/TargetWriter.h"
+
+namespace {
+
+enum class Existing { Nothing, File, Folder };
+
+// What is at a path: one look, following a link to what it points at.
+Existing WhatExists(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Existing::Nothing;
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Existing::File;  // a dangling link
+  return S_ISDIR(info.st_mode) ? Existing::Folder : Existing::File;
+}
+
+}  // namespace
+
+void FileLanding::Start(FileExistsChoice choice) {
+  Choice = choice;
+  FoldersMade.clear();
+  PartialsKept.clear();
+}
+
+FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWriter& writer) {
+  const std::string& path = file.path;
+  const auto cannotAccess = [&](const std::string& reason) {
+    Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+    Tally.Record(file.row, {file.url, FileOutcome::Failed, -1, reason, 0, path});
+  };
+
+  // A folder of that name (or a URL that names a folder) can never be replaced by the file.
+  const Existing existing = path.back() == '/' ? Existing::Folder : WhatExists(path);
+  if (existing == Existing::Folder) {
+    cannotAccess("not requested: a folder of that name is in the way");
+    return Preparation::Handled;
+  }
+  if (existing == Existing::File && Choice != FileExistsChoice::Overwrite) {
+    const auto skip = [&] { Tally.Record(file.row, {file.url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
+    if (Choice == FileExistsChoice::Skip) {
+      skip();
+      return Preparation::Handled;
+    }
+    const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
+    if (answer == FileExistsAnswer::No) {
+      skip();
+      return Preparation::Handled;
+    }
+    if (answer == FileExistsAnswer::Cancel) return Preparation::Cancel;
+  }
+  std::string error;
+  const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
+  if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
+    cannotAccess("not requested: " + error);
+    return Preparation::Handled;
+  }
+  FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
+  return Preparation::Request;
+}
+
+void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
+                         bool stopped) {
+  const std::string& path = file.path;
+  // Only a whole body takes the target's name; a cut one is kept aside.
+  FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
+  const bool cut = !ok || response.aborted;
+  if (!cut) {
+    if (writer.Complete()) {
+      result.outcome = FileOutcome::Arrived;
+    } else {
+      Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
+      result.reason = "the file could not take its name";
+    }
+  } else if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
+    if (result.reason.empty()) result.reason = "the transfer was cut off";
+    if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
+      result.outcome = FileOutcome::Partial;
+      result.path = TargetWriter::PartialName(path);
+      PartialsKept.insert(path);
+      Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+    } else {
+      result.reason += "; what arrived could not be kept under a longer name";
+    }
+  } else if (writer.Resuming() && response.statusCode == 416) {
+    // The server will not continue this partial file: it goes, and the next run starts afresh.
+    writer.DropPartial();
+    result.reason = "HTTP status 416: the partial file could not be continued and was removed";
+  } else {
+    writer.Discard();
+    if (result.reason.empty()) result.reason = "HTTP status " + std::to_string(response.statusCode);
+  }
+  // A Stop that came before any data leaves nothing to report for the file.
+  if (!(response.aborted && stopped && result.bytes == 0)) Tally.Record(file.row, result);
+}

@@ -1,0 +1,45 @@
+// One queued file's way to disk, the same whether one file or several run
+// at once: before its request (a folder in the way, an existing file to
+// skip or ask about, its target writer opened) and after it (whole, kept
+// as a partial file, or gone), with the outcome recorded.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "engine/DownloadObserver.h"
+#include "engine/HttpClient.h"
+#include "engine/RunTally.h"
+
+class TargetWriter;
+
+struct QueuedFile {
+  std::string url;
+  std::string path;  // the target
+  int row = -1;      // the main-list row it came from
+};
+
+class FileLanding {
+ public:
+  FileLanding(DownloadObserver& observer, RunTally& tally) : Observer(observer), Tally(tally) {}
+
+  // A new run: no folder made, no partial file kept yet.
+  void Start(FileExistsChoice choice);
+
+  // Request: the file is to be fetched into `writer`. Handled: it was
+  // recorded without a request. Cancel: the user ended the run.
+  enum class Preparation { Request, Handled, Cancel };
+  Preparation Prepare(const QueuedFile& file, TargetWriter& writer);
+  // The file's request ended. `stopped`: a Stop ended the run, so a file it
+  // cut before any data came is not reported.
+  void Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok, bool stopped);
+
+ private:
+  DownloadObserver& Observer;
+  RunTally& Tally;
+  FileExistsChoice Choice = FileExistsChoice::Ask;
+  // Folders this run made, and the partial files it left: where no partial
+  // file can be, none is looked for.
+  std::unordered_set<std::string> FoldersMade;
+  std::unordered_set<std::string> PartialsKept;
+};

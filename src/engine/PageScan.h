@@ -1,0 +1,46 @@
+// One page of a links or images run, read as it arrives: the addresses of
+// its links (filtered by type) or of its images, resolved against the page,
+// in page order, with memory holding one piece and at most one unfinished tag.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/BodySink.h"
+#include "text/TagStream.h"
+#include "text/WebUrls.h"
+
+class PageScan final : public BodySink {
+ public:
+  enum class Kind { Links, Images };
+  using TypeFilter = std::function<bool(const std::string& extension)>;
+
+  // `checkType`: the page was not judged by a HEAD first, so its GET's
+  // Content-Type decides, and a body that is not HTML is abandoned at once.
+  PageScan(std::string page, Kind kind, WebUrls::Schemes schemes, TypeFilter wanted, bool checkType = false);
+
+  bool Begin(const HttpResponse& response) override;
+  bool Write(const char* data, std::size_t size) override;
+  bool Finish() override;
+
+  // The body was no HTML page; its Content-Type says what it was.
+  bool WrongType() const { return NotHtml; }
+  const std::string& ContentType() const { return Type; }
+  // The addresses found, duplicates included, once the body has ended.
+  std::vector<std::string>& Links() { return Found; }
+
+ private:
+  std::string Page;
+  Kind Scanned;
+  WebUrls::Schemes Schemes;
+  TypeFilter Wanted;
+  bool CheckType;
+  bool NotHtml = false;
+  std::string Type;
+  std::vector<std::string> Found;
+  UrlFunctions::TagStream Tags;
+};
+
+// Whether a Content-Type names an HTML page.
+bool IsHtmlType(const std::string& contentType);

@@ -1,0 +1,63 @@
+#include "engine/RunTally.h"
+
+#include <algorithm>
+
+#include "engine/LocalPaths.h"
+
+namespace {
+
+std::string PlainCount(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+void RunTally::Start(int rows) {
+  Summary = RunSummary{};
+  RowFailures.assign(static_cast<std::size_t>(std::max(rows, 0)), -1);
+}
+
+void RunTally::Record(int row, const FileResult& result) {
+  switch (result.outcome) {
+    case FileOutcome::Arrived: ++Summary.arrived; break;
+    case FileOutcome::Skipped: ++Summary.skipped; break;
+    case FileOutcome::Failed: ++Summary.failed; break;
+    case FileOutcome::Partial: ++Summary.partial; break;
+  }
+  Summary.bytes += result.bytes;
+  if (row >= 0 && static_cast<std::size_t>(row) < RowFailures.size()) {
+    const bool failed = result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial;
+    int& failures = RowFailures[static_cast<std::size_t>(row)];
+    failures = std::max(failures, 0) + (failed ? 1 : 0);
+  }
+  Observer.OnFileFinished(result);
+}
+
+void RunTally::RowFailed(int row, const std::string& reason) {
+  ++Summary.failedRows;
+  Observer.SetRowImage(row, RowMark::Failed);
+  Observer.OnRowFailed(row, reason);
+  if (row >= 0 && static_cast<std::size_t>(row) < RowFailures.size()) RowFailures[static_cast<std::size_t>(row)] = -1;
+}
+
+void RunTally::MarkRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= RowFailures.size()) return;
+  const int failures = RowFailures[static_cast<std::size_t>(row)];
+  if (failures >= 0) Observer.SetRowImage(row, failures == 0 ? RowMark::Verified : RowMark::Failed);
+}
+
+void RunTally::Finish(bool stopped, WebUrls::Schemes schemes) {
+  for (std::size_t row = 0; row < RowFailures.size(); ++row) MarkRow(static_cast<int>(row));
+  Summary.stopped = stopped;
+  std::string status = stopped                  ? "Stopped"
+                       : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
+                                                : "Done";
+  if (Summary.removedRows > 0)
+    status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + WebUrls::SchemesText(schemes) + " URLs)";
+  Observer.SetLabel(RunLabel::Status, status);
+  Observer.OnRunFinished(Summary);
+}
+
+void RunTally::LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response) {
+  if (response.secureFailure) observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
+}

@@ -1,0 +1,207 @@
+#include "engine/SimultaneousRun.h"
+
+#include <algorithm>
+
+#include "engine/LocalPaths.h"
+#include "text/UrlFunctions.h"
+
+SimultaneousRun::SimultaneousRun(RunContext& run, RunContext::Variant variant, bool images)
+    : Run(run), Kind(variant), Images(images) {
+  const int rows = Run.Observer.RowCount();
+  const bool listed = Kind == RunContext::Variant::ListedFiles;
+  NextPageRow = listed ? rows : 0;
+  FilesLeft.assign(static_cast<std::size_t>(rows), 0);
+  RowQueued.assign(static_cast<std::size_t>(rows), listed);
+  for (const int row : Run.State.QueueRows)
+    if (row >= 0 && row < rows) ++FilesLeft[static_cast<std::size_t>(row)];
+}
+
+SimultaneousRun::Ending SimultaneousRun::Go() {
+  Run.State.SkipRequested = false;
+  if (Kind == RunContext::Variant::Page) Run.Observer.SetBusy(true);
+  ShowCount();
+  if (!Run.Client.RunTransfers(Run.Settings.simultaneousDownloads, *this)) return Ending::Broken;
+  if (CancelChosen || Run.State.StopRequested) return Ending::Stopped;
+  return Ending::Completed;
+}
+
+bool SimultaneousRun::Next(TransferRequest& request, int& id) {
+  while (!CancelChosen && !Run.State.StopRequested) {
+    bool waiting = false;
+    if (NextFile(request, id, waiting)) return true;
+    if (CancelChosen) break;
+    // Files first, as they are known work; a page when none can start.
+    if (NextPage(request, id)) return true;
+    if (waiting || NextFileIndex >= Run.State.DownloadQueue.size()) return false;
+  }
+  return false;
+}
+
+bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting) {
+  RunState& state = Run.State;
+  while (NextFileIndex < state.DownloadQueue.size()) {
+    // The write buffers of all transfers together stay near one file's.
+    const auto buffer = std::max<std::size_t>(
+        TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Run.Settings.simultaneousDownloads), std::size_t{64} << 10);
+    auto file = std::make_unique<File>(buffer);
+    const std::string& url = state.DownloadQueue[NextFileIndex];
+    file->queued = {url, Run.TargetOf(Kind, url),
+                    NextFileIndex < state.QueueRows.size() ? state.QueueRows[NextFileIndex] : -1};
+    // Two queued URLs can name one file (a link on two pages, http and
+    // https): the second waits for the first, then meets it as one at a
+    // time would (exists: skipped, asked about, or overwritten).
+    if (BusyTargets.count(file->queued.path)) {
+      waiting = true;
+      return false;
+    }
+    ++NextFileIndex;
+    const FileLanding::Preparation prepared = Run.Landing.Prepare(file->queued, file->writer);
+    if (prepared == FileLanding::Preparation::Handled) {
+      ++Done;
+      FileHandled(file->queued.row);
+      ShowCount();
+      continue;
+    }
+    if (prepared == FileLanding::Preparation::Cancel) {
+      CancelChosen = true;
+      state.StopRequested = true;  // a Cancel ends the run as Stop does
+      return false;
+    }
+
+    const QueuedFile& queued = file->queued;
+    request.url = queued.url;
+    request.fields = HttpRequestFields{};
+    request.fields.referer = Run.RefererFor(queued.url);
+    request.fields.username = LocalPaths::UserNameOf(queued.url);
+    request.fields.password = LocalPaths::PasswordOf(queued.url);
+    request.fields.rangeFrom = file->writer.ResumeFrom();
+    request.fields.ifRange = file->writer.Validator();
+    request.sink = &file->writer.Sink();
+    request.withBody = true;
+    request.skippable = true;
+    Run.Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(queued.url) + " TO " + queued.path);
+    id = NextId++;
+    BusyTargets.insert(queued.path);
+    Files.emplace(id, std::move(file));
+    ShowInFlight();
+    ShowCount();
+    return true;
+  }
+  return false;
+}
+
+bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
+  if (NextPageRow >= static_cast<int>(RowQueued.size())) return false;
+  Page page;
+  page.row = NextPageRow++;
+  page.url = Run.Observer.RowCaption(page.row);
+  page.scan = std::make_unique<PageScan>(
+      page.url, Images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
+      [this](const std::string& extension) { return Run.IsWantedFileType(extension); }, true);
+  if (Images) {
+    // Once set, these stay for every later request of the session.
+    Run.Client.Request().extraHeaders["Cache-Control"] = "no-cache";
+    Run.Client.Request().extraHeaders["Pragma"] = "no-cache";
+  }
+  request.url = page.url;
+  request.fields = HttpRequestFields{};
+  // An image scan presents the page itself.
+  request.fields.referer = Images ? page.url : Run.RefererFor(page.url);
+  request.fields.username = LocalPaths::UserNameOf(page.url);
+  request.fields.password = LocalPaths::PasswordOf(page.url);
+  request.sink = page.scan.get();
+  request.withBody = true;
+  request.skippable = false;  // a page is read whole or stopped
+  id = NextId++;
+  Pages.emplace(id, std::move(page));
+  ShowInFlight();
+  return true;
+}
+
+void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
+  if (const auto page = Pages.find(id); page != Pages.end()) {
+    Page finished = std::move(page->second);
+    Pages.erase(page);
+    PageRead(finished, response, ok);
+    ShowInFlight();
+    ShowCount();
+    return;
+  }
+  const auto found = Files.find(id);
+  if (found == Files.end()) return;
+  File& file = *found->second;
+  Run.Landing.Settle(file.queued, file.writer, response, ok, Run.State.StopRequested);
+  if (!ok) Run.ReportFailedFile(Kind, file.queued.url, response);
+  const int row = file.queued.row;
+  BusyTargets.erase(file.queued.path);
+  Files.erase(found);
+  ++Done;
+  FileHandled(row);
+  ShowInFlight();
+  ShowCount();
+}
+
+void SimultaneousRun::PageRead(Page& page, const HttpResponse& response, bool ok) {
+  const auto row = static_cast<std::size_t>(page.row);
+  RowQueued[row] = true;
+  if (page.scan->WrongType() || (ok && !IsHtmlType(response.contentType))) {
+    Run.PageNotHtml(page.row, response.contentType);
+    return;
+  }
+  if (!ok) {
+    Run.PageFailed(page.row, page.url, response);
+    return;
+  }
+  std::vector<std::string>& links = page.scan->Links();
+  const std::size_t before = Run.State.DownloadQueue.size();
+  Run.QueuePageLinks(page.row, links);
+  FilesLeft[row] += static_cast<int>(Run.State.DownloadQueue.size() - before);
+  Run.Observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
+  if (FilesLeft[row] == 0) Run.Tally.MarkRow(page.row);
+}
+
+void SimultaneousRun::FileHandled(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= FilesLeft.size()) return;
+  const auto index = static_cast<std::size_t>(row);
+  if (--FilesLeft[index] == 0 && RowQueued[index]) Run.Tally.MarkRow(row);
+}
+
+SimultaneousRun::Cut SimultaneousRun::Interruption() {
+  if (CancelChosen) return Cut::All;
+  return Run.State.CutForSeveral(!Files.empty());
+}
+
+void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced) {
+  Shown.received = received;
+  Shown.announced = announced;
+  Run.Observer.OnRunProgress(Shown);
+}
+
+void SimultaneousRun::ShowInFlight() {
+  Shown.inFlight = static_cast<int>(Files.size() + Pages.size());
+  if (Shown.inFlight == 0) return;
+  const auto nameOf = [](const std::string& url) {
+    const std::string shown = LocalPaths::MaskPassword(url);
+    std::string name = UrlFunctions::ExtractUrlFileName(shown);
+    if (name.empty()) name = shown.substr(shown.rfind('/') + 1);
+    return name.empty() ? shown : name;
+  };
+  if (Shown.inFlight == 1) {
+    Run.Observer.SetLabel(RunLabel::Status, Pages.empty()
+                                                ? "Downloading: " + LocalPaths::MaskPassword(Files.begin()->second->queued.url)
+                                                : "Scanning: " + LocalPaths::MaskPassword(Pages.begin()->second.url));
+    return;
+  }
+  std::string names;
+  for (const auto& [id, page] : Pages) names += (names.empty() ? "" : ", ") + nameOf(page.url);
+  for (const auto& [id, file] : Files) names += (names.empty() ? "" : ", ") + nameOf(file->queued.url);
+  const std::string what = Pages.empty() ? "Downloading " : Files.empty() ? "Scanning " : "Fetching ";
+  Run.Observer.SetLabel(RunLabel::Status, what + std::to_string(Shown.inFlight) + " at once: " + names);
+}
+
+void SimultaneousRun::ShowCount() {
+  Shown.filesDone = Done;
+  Shown.filesQueued = Run.State.DownloadQueue.size();
+  Run.Observer.SetLabel(RunLabel::Count, std::to_string(Done) + "/" + std::to_string(Shown.filesQueued));
+  Run.Observer.OnRunProgress(Shown);
+}

@@ -1,0 +1,72 @@
+// A run with several transfers at once: pages and files are queued together
+// on the HTTP client's transfer loop. A page is read by its GET alone (its
+// Content-Type judges it, and a body that is no HTML page is abandoned), and
+// the files it yields start as soon as it has been read, while other pages
+// are still on their way. Each file is prepared and settled as one at a time
+// would; the log gets its "Getting" line when its transfer starts and its
+// failure lines when it ends; the labels show the run's bytes, the files
+// finished of those queued, and what is in flight; a row is marked once its
+// page and all its files are done.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/DownloadJob.h"
+#include "engine/PageScan.h"
+#include "engine/TargetWriter.h"
+
+class SimultaneousRun final : public TransferFeed {
+ public:
+  // `images`: the pages are scanned for images, else for links. With the
+  // listed-files variant there are no pages: the queue holds the files.
+  SimultaneousRun(RunContext& run, RunContext::Variant variant, bool images);
+
+  enum class Ending { Completed, Stopped, Broken };
+  Ending Go();
+
+  bool Next(TransferRequest& request, int& id) override;
+  void Finished(int id, const HttpResponse& response, bool ok) override;
+  Cut Interruption() override;
+  void Progress(std::int64_t received, std::int64_t announced) override;
+
+ private:
+  struct Page {
+    int row = 0;
+    std::string url;
+    std::unique_ptr<PageScan> scan;
+  };
+  struct File {
+    explicit File(std::size_t buffer) : writer(buffer) {}
+    QueuedFile queued;
+    TargetWriter writer;
+  };
+
+  // The next queued file that can start now: true with the request, false
+  // when none can (none left, or its target is being written by another).
+  bool NextFile(TransferRequest& request, int& id, bool& waiting);
+  bool NextPage(TransferRequest& request, int& id);
+  void PageRead(Page& page, const HttpResponse& response, bool ok);
+  // A file of `row` was handled; the row is marked once all are and its page is read.
+  void FileHandled(int row);
+  void ShowInFlight();
+  void ShowCount();
+
+  RunContext& Run;
+  const RunContext::Variant Kind;
+  const bool Images;
+  std::size_t NextFileIndex = 0;
+  int NextPageRow;  // the row of the next page to read; RowCount() when none is left
+  std::size_t Done = 0;
+  int NextId = 0;
+  bool CancelChosen = false;
+  std::map<int, std::unique_ptr<File>> Files;  // in flight, by transfer
+  std::map<int, Page> Pages;                   // in flight, by transfer
+  std::set<std::string> BusyTargets;           // the files being written now
+  std::vector<int> FilesLeft;                  // per row: queued files not yet handled
+  std::vector<bool> RowQueued;                 // per row: all its files are in the queue
+  RunProgress Shown;
+};
