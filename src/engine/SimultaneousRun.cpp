@@ -27,10 +27,15 @@ SimultaneousRun::Ending SimultaneousRun::Go() {
 
 bool SimultaneousRun::Next(TransferRequest& request, int& id) {
   while (!CancelChosen && !Run.State.StopRequested) {
+    // Files are known work and go first, while enough of them wait to fill
+    // every slot; below that the next page is read ahead, so that its files
+    // are there before the slots run dry.
+    const std::size_t waitingFiles = Run.State.DownloadQueue.size() - NextFileIndex;
+    if (waitingFiles < static_cast<std::size_t>(Run.Settings.simultaneousDownloads) && NextPage(request, id))
+      return true;
     bool waiting = false;
     if (NextFile(request, id, waiting)) return true;
     if (CancelChosen) break;
-    // Files first, as they are known work; a page when none can start.
     if (NextPage(request, id)) return true;
     if (waiting || NextFileIndex >= Run.State.DownloadQueue.size()) return false;
   }
