@@ -50,8 +50,9 @@ class TransferLoop {
 
   bool StartNext();
   bool Add(Slot& slot);
-  // A 401 or 407 that a login may answer: true when the request was sent again.
-  bool RetriedWithLogin(Slot& slot);
+  // A 401 or 407 that a login may answer: true when the request was sent
+  // again; when it could not be, `result` says so (and the response why).
+  bool RetriedWithLogin(Slot& slot, CURLcode& result);
   void Finish(Slot& slot, End end, CURLcode result = CURLE_OK);
   // The cut the feed (or a Disconnect()) asks for, applied.
   void Interrupt();
@@ -214,7 +215,7 @@ bool TransferLoop::Add(Slot& slot) {
   return true;
 }
 
-bool TransferLoop::RetriedWithLogin(Slot& slot) {
+bool TransferLoop::RetriedWithLogin(Slot& slot, CURLcode& result) {
   const HttpResponse& response = slot.Response;
   if (response.statusCode != 401 && response.statusCode != 407) return false;
   if (slot.Prompts >= kMaxCredentialPrompts) return false;
@@ -236,7 +237,10 @@ bool TransferLoop::RetriedWithLogin(Slot& slot) {
     Excuse(askedAt);
     if (!retry && (response.statusCode == 401 || !Client.Config.proxyServer.empty())) LoginsRefused.insert(asker);
   }
-  return retry && Add(slot);
+  if (!retry) return false;
+  if (Add(slot)) return true;
+  result = CURLE_FAILED_INIT;  // Add said why
+  return false;
 }
 
 void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
@@ -246,7 +250,7 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
   S.FlushEvents();
   HttpResponse& response = slot.Response;
   // A 407 to a CONNECT ends the transfer with an error, and is answered all the same.
-  if (end == End::Done && RetriedWithLogin(slot)) return;
+  if (end == End::Done && RetriedWithLogin(slot, result)) return;
 
   if (t.Sink && !t.Sink->Finish()) t.SinkFailed = true;
   ReportBodyEnd(slot);
