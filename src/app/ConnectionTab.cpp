@@ -194,8 +194,8 @@ QLayout* ConnectionTab::BuildBehaviourGrid() {
   grid->addWidget(Label("(0= no timeout)", this), 2, 3);
   grid->addWidget(http11Button, 3, 0, 1, 2);
   grid->addWidget(Named(Label("Simultaneous downloads:", this), "lblSimultaneous"), 4, 0, 1, 2, Qt::AlignRight);
-  simultaneousSpin = Widgets::SpinEdit(this, "seSimultaneous", 1, 16, 1);
-  simultaneousSpin->setToolTip(QStringLiteral("How many files download at once (1: one after the other)"));
+  simultaneousSpin = Widgets::SpinEdit(this, "seSimultaneous", 1, kMostSimultaneousDownloads, 1);
+  simultaneousSpin->setToolTip(QStringLiteral("How many pages and files are fetched at once (1: one after the other)"));
   grid->addWidget(simultaneousSpin, 4, 2);
   grid->setColumnStretch(3, 1);
   return grid;

@@ -1,6 +1,9 @@
 #include "cli/BatchOptions.h"
 
 #include <charconv>
+#include <string>
+
+#include "settings/StoredPreferences.h"
 
 const char* const kBatchVersion = "quarrow-batch 1.0 (Beta)";
 
@@ -24,7 +27,7 @@ const char* const kBatchUsage =
     "  --summary json              print the run's summary as one JSON object on stdout\n"
     "  --https                     accept https:// URLs too (certificates are verified)\n"
     "  --cacert FILE               also trust the certificate authorities in FILE (PEM)\n"
-    "  --parallel N                run N transfers at once (pages and files), 1 to 16\n"
+    "  --parallel N                run N transfers at once (pages and files), 1 to 100\n"
     "                              (default: the program's setting)\n"
     "  --help, --version\n"
     "\n"
@@ -87,8 +90,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       const auto text = takeValue();
       int number = 0;
       if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc() ||
-          number < 1 || number > 16)
-        return needs("a number from 1 to 16");
+          number < 1 || number > kMostSimultaneousDownloads)
+        return needs("a number from 1 to " + std::to_string(kMostSimultaneousDownloads));
       options.parallel = number;
     } else if (name == "--cacert") {
       const auto text = takeValue();

@@ -23,7 +23,7 @@ struct BatchOptions {
   bool jsonSummary = false;
   bool https = false;                       // --https: secure connections for this run
   std::optional<std::string> caBundle;      // --cacert FILE
-  std::optional<int> parallel;              // --parallel N: files at once, 1 to 16                 // --summary json: the run's summary on stdout
+  std::optional<int> parallel;              // --parallel N: transfers at once, 1 to 100                 // --summary json: the run's summary on stdout
   bool help = false;
   bool version = false;
 };

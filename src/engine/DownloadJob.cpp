@@ -24,7 +24,10 @@ constexpr std::int64_t kLargestExpansionBytes = std::int64_t{256} << 20;
 
 // What the response of a failed page request says: its status, or the transfer's reason.
 std::string PageFailure(const HttpResponse& response) {
-  if (response.statusCode >= 0) return "HTTP status " + std::to_string(response.statusCode);
+  // A page that came with 200 failed on its way (cut, refused): the status is no reason.
+  const bool success = response.statusCode >= 200 && response.statusCode < 300;
+  if (response.statusCode >= 0 && !(success && !response.errorText.empty()))
+    return "HTTP status " + std::to_string(response.statusCode);
   return response.errorText.empty() ? std::string("no response") : response.errorText;
 }
 
@@ -326,6 +329,7 @@ void DownloadJob::ScanPages(bool images) {
     client.Request().password = LocalPaths::PasswordOf(page);
 
     client.ClearResponse();
+    client.Request().compressed = true;  // a page may come compressed; a file never
     if (!client.Head(page)) {
       Run.PageFailed(row, page, client.Response());
       client.Disconnect();
@@ -347,6 +351,7 @@ void DownloadJob::ScanPages(bool images) {
     PageScan scan(page, images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
                   [this](const std::string& extension) { return Run.IsWantedFileType(extension); });
     state.ScanningPage = true;
+    client.Request().compressed = true;
     const bool pageRead = client.Get(page, scan);
     state.ScanningPage = false;
     state.SkipRequested = false;  // a Skip meant for a file; a page is read whole or stopped

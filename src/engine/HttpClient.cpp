@@ -205,13 +205,25 @@ bool IsSecureFailure(CURLcode result) {
 void Transfer::BeginAttempt(BodySink* sink) {
   Response = HttpResponse{};
   Sink = sink;
-  BodyWanted = HeadersDone = SinkFailed = SinkBegun = Paused = InsecureRedirect = false;
+  BodyWanted = HeadersDone = SinkFailed = SinkBegun = Paused = InsecureRedirect = Encoded = BombRefused = false;
   Received = 0;
   LastActivity = Clock::now();
   ErrorText[0] = '\0';
 }
 
+bool Transfer::DecodesTooLarge(std::size_t more) const {
+  // What came over the network so far, before decoding; a page may decode
+  // to some megabytes more than a hundred times that, and never past 1 GiB.
+  curl_off_t raw = 0;
+  curl_easy_getinfo(Easy, CURLINFO_SIZE_DOWNLOAD_T, &raw);
+  const std::int64_t decoded = Received + static_cast<std::int64_t>(more);
+  return decoded > kLargestDecodedPage || decoded > kDecodedRatio * static_cast<std::int64_t>(raw) + kDecodedSlack;
+}
+
 std::string Transfer::FailureText(CURLcode result) const {
+  if (BombRefused)
+    return "refused: the page decodes to more than " + std::to_string(kDecodedRatio) +
+           " times what came over the network (or past 1 GiB)";
   if (SinkFailed) return "the file could not be written";
   if (InsecureRedirect) return "redirect from https to http refused: the request carries a login";
   if (result == CURLE_OK) return std::string();
@@ -249,6 +261,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t, std::size_t size, void* 
     response.statusCode = static_cast<int>(ParseDecimal(code, 9).value_or(-1));
     transfer->HeadersDone = false;
     transfer->BodyWanted = false;
+    transfer->Encoded = false;
     transfer->PendingLocation.clear();
   } else if (line.empty()) {
     transfer->HeadersDone = true;
@@ -275,6 +288,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t, std::size_t size, void* 
       if (SameText(name, "Content-Type")) response.contentType = value;
       if (SameText(name, "Location")) transfer->PendingLocation = value;
       if (SameText(name, "Content-Length")) response.contentLength = ParseDecimal(value, 18).value_or(-1);
+      if (SameText(name, "Content-Encoding") && !SameText(value, "identity")) transfer->Encoded = true;
     }
   }
   return size;
@@ -289,6 +303,10 @@ std::size_t Transfer::OnBody(char* data, std::size_t, std::size_t size, void* se
       transfer->SinkFailed = true;
       return 0;
     }
+  }
+  if (transfer->Compressed && transfer->Encoded && transfer->DecodesTooLarge(size)) {
+    transfer->BombRefused = true;
+    return 0;
   }
   Throttle* budget = transfer->Budget;
   if (budget && !budget->Admits(static_cast<std::int64_t>(size), Clock::now())) {
@@ -420,7 +438,18 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_NOBODY, withBody ? 0L : 1L);
   if (withBody) set(CURLOPT_HTTPGET, 1L);
-  set(CURLOPT_HTTP_VERSION, config.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  // HTTP/2 only where ALPN offers it, over https; http:// stays HTTP/1.1,
+  // and the HTTP 1.0 setting forces 1.0 everywhere. A new transfer waits to
+  // learn whether a connection being opened to its server multiplexes,
+  // rather than opening one more.
+  const bool offerHttp2 = config.secureConnections && !config.http10;
+  set(CURLOPT_HTTP_VERSION, config.http10 ? CURL_HTTP_VERSION_1_0
+                            : offerHttp2  ? CURL_HTTP_VERSION_2TLS
+                                          : CURL_HTTP_VERSION_1_1);
+  set(CURLOPT_PIPEWAIT, offerHttp2 ? 1L : 0L);
+  // "" offers every encoding this libcurl decodes.
+  set(CURLOPT_ACCEPT_ENCODING, fields.compressed ? "" : nullptr);
+  transfer.Compressed = fields.compressed;
   set(CURLOPT_FOLLOWLOCATION, config.handleRedirects ? 1L : 0L);
   set(CURLOPT_MAXREDIRS, static_cast<long>(config.redirectMaximum));
   set(CURLOPT_USERAGENT, config.userAgent.empty() ? nullptr : config.userAgent.c_str());
@@ -610,8 +639,9 @@ bool HttpClient::Perform(const std::string& url, BodySink* body) {
   Last = HttpResponse{};
   SingleRequest request(*this, url, body);
   RunTransfers(1, request);
-  // The range asked for belongs to this request only.
+  // The range and encodings asked for belong to this request only.
   Fields.rangeFrom = 0;
   Fields.ifRange.clear();
+  Fields.compressed = false;
   return request.Ok;
 }

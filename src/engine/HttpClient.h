@@ -1,6 +1,7 @@
 // The program's HTTP client over libcurl: HTTP/1.0 or 1.1, plain only
 // unless secure connections are allowed (then https too, with the server's
-// certificate always verified), optionally through a proxy and a throttle, with an in-memory cookie store
+// certificate always verified, and HTTP/2 offered by ALPN, so that
+// transfers to one server share its connection as streams), optionally through a proxy and a throttle, with an in-memory cookie store
 // for the program session and Basic credentials asked for on 401 and 407.
 // Every request is a transfer of one loop over libcurl's multi handle, on
 // the caller's thread: a blocking request is that loop run with one
@@ -48,6 +49,11 @@ struct HttpRequestFields {
   // the whole body with 200 instead.
   std::int64_t rangeFrom = 0;
   std::string ifRange;
+  // For the next request only: offer the encodings libcurl decodes (gzip,
+  // brotli, zstd, deflate), for a page that is scanned, never for a file
+  // saved as the server has it. A body that decodes to far more than
+  // came over the network is refused.
+  bool compressed = false;
 };
 
 struct HttpResponse {

@@ -27,6 +27,12 @@ constexpr Milliseconds kPumpInterval{50};
 constexpr Milliseconds kWorkInterval{50};  // progress reports, at most this often a transfer
 constexpr Milliseconds kExcusedQuestion{100};  // a shorter question is no pause
 constexpr int kMaxCredentialPrompts = 3;
+constexpr int kMostHostConnections = 16;  // however many transfers run at once
+// A compressed page is refused once it decodes to more than this many times
+// the bytes that came, beyond a first allowance, or past 1 GiB in all.
+constexpr std::int64_t kDecodedRatio = 100;
+constexpr std::int64_t kDecodedSlack = std::int64_t{4} << 20;
+constexpr std::int64_t kLargestDecodedPage = std::int64_t{1} << 30;
 
 bool SameText(std::string_view a, std::string_view b);
 bool ContainsNoCase(std::string_view text, std::string_view part);
@@ -111,10 +117,15 @@ struct Transfer {
   std::string PendingLocation;  // the Location of the response being read
   bool CarriesLogin = false;   // a server login goes with it
   bool InsecureRedirect = false;  // an https response sent it to http, and it was refused
+  bool Compressed = false;     // encodings were offered (a page)
+  bool Encoded = false;        // the current response is encoded
+  bool BombRefused = false;    // it decoded to far more than came
   char ErrorText[CURL_ERROR_SIZE] = "";
 
   // Before each attempt of the request (a repeat after a login too).
   void BeginAttempt(BodySink* sink);
+  // Whether `more` decoded bytes take the body past what its encoded size allows.
+  bool DecodesTooLarge(std::size_t more) const;
   // Why the finished transfer failed, in words; empty when libcurl says it worked.
   std::string FailureText(CURLcode result) const;
 

@@ -20,7 +20,7 @@ struct RunSettings {
   bool allFileTypes = false;               // CheckBox3
   bool caseSensitiveTypes = false;         // CheckBox4
   std::vector<std::string> fileTypes;      // ListBox4
-  int simultaneousDownloads = 1;           // seSimultaneous: transfers at once, 1 to 16
+  int simultaneousDownloads = 1;           // seSimultaneous: transfers at once, 1 to 100
 
   // The stored choice as an option; a value outside the options asks.
   FileExistsChoice ExistsChoice() const {

@@ -114,6 +114,7 @@ bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
   request.fields.referer = Images ? page.url : Run.RefererFor(page.url);
   request.fields.username = LocalPaths::UserNameOf(page.url);
   request.fields.password = LocalPaths::PasswordOf(page.url);
+  request.fields.compressed = true;  // a page may come compressed; a file never
   request.sink = page.scan.get();
   request.withBody = true;
   request.skippable = false;  // a page is read whole or stopped

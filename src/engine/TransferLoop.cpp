@@ -114,7 +114,9 @@ void TransferLoop::KeepMoving() {
 
 bool TransferLoop::Run() {
   S.AbortRequested = false;
-  curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(Limit));
+  // Over HTTP/1.1 a transfer beyond the connections a host allows waits for
+  // one to free; over HTTP/2 transfers share a connection as streams.
+  curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::min(Limit, kMostHostConnections)));
   for (;;) {
     // A feed with nothing to start now may have more once a running transfer ends.
     while (!NoMore && static_cast<int>(Slots.size()) < Limit)

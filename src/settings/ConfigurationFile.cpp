@@ -4,6 +4,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/SafeFiles.h"
+#include "settings/StoredPreferences.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 
@@ -70,7 +71,7 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.fileExistsAction = ini.ReadInteger("Main", "FileExistsAction", 0);
   values.secureConnections = ini.ReadBool("Main", "SecureConnections", false);
   values.caBundle = ini.ReadString("Main", "CABundle", "");
-  values.simultaneousDownloads = std::clamp(ini.ReadInteger("Main", "SimultaneousDownloads", 1), 1, 16);
+  values.simultaneousDownloads = std::clamp(ini.ReadInteger("Main", "SimultaneousDownloads", 1), 1, kMostSimultaneousDownloads);
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
   const auto cookies = ini.ReadSectionMap("Cookies");

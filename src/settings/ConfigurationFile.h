@@ -32,7 +32,7 @@ struct ConfigurationValues {
   // Added since: files that lack them read as off and empty.
   bool secureConnections = false;           // cbSecureConnections
   std::string caBundle;                     // edtCABundle
-  int simultaneousDownloads = 1;            // seSimultaneous, 1..16
+  int simultaneousDownloads = 1;            // seSimultaneous, 1..kMostSimultaneousDownloads
 };
 
 // Writes the values into the file in place, in the order of the format.

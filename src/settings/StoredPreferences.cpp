@@ -85,7 +85,7 @@ StoredPreferences ReadStoredPreferences(const UserStore::Key& key) {
       .Number("TimeOut", [&](int v) { p.timeOut = std::clamp(v, 0, 180); });
   if (const auto secure = key.ReadBool("HTTPSecure")) p.httpSecure = *secure;
   if (auto bundle = key.ReadString("HTTPCABundle")) p.httpCaBundle = std::move(*bundle);
-  if (const auto count = key.ReadInteger("SimultaneousDownloads")) p.simultaneousDownloads = std::clamp(*count, 1, 16);
+  if (const auto count = key.ReadInteger("SimultaneousDownloads")) p.simultaneousDownloads = std::clamp(*count, 1, kMostSimultaneousDownloads);
   // The positions decide the sizes, whatever sizes were stored.
   if (p.valuesRead >= 25) {
     p.httpRxBuffer = BufferSizeOfPosition(p.httpRxBufferPos);

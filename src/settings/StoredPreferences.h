@@ -16,6 +16,10 @@ class Key;
 inline constexpr const char* kPreferencesKey = "Software\\Mirelight\\Quarrow";
 inline constexpr const char* kPasswordKey = "Software\\Mirelight\\Quarrow\\Sec";
 
+// The most transfers a run may have in flight at once (stored values up to
+// 16 came from before HTTP/2, and read as they are).
+constexpr int kMostSimultaneousDownloads = 100;
+
 struct StoredPreferences {
   std::string downloadDir;                 // Edit2
   bool doSections = true;                  // cbDoSections
@@ -55,7 +59,7 @@ struct StoredPreferences {
   // older program wrote it) gives the default, and ends nothing.
   bool httpSecure = false;                 // cbSecureConnections
   std::string httpCaBundle;                // edtCABundle
-  int simultaneousDownloads = 1;           // seSimultaneous, 1..16
+  int simultaneousDownloads = 1;           // seSimultaneous, 1..kMostSimultaneousDownloads
 };
 
 StoredPreferences ReadStoredPreferences(const UserStore::Key& key);

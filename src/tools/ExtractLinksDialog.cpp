@@ -209,6 +209,7 @@ void ExtractLinksDialog::Extract() {
   };
 
   client->ClearResponse();
+  client->Request().compressed = true;  // the page may come compressed; it is scanned after decoding
   if (!client->Head(page)) {
     connectionError("(See Help for response-code explanations.)");
     return;
@@ -231,6 +232,7 @@ void ExtractLinksDialog::Extract() {
     if (auto link = LinkExtraction::ListedLink(tag, page, options)) links.push_back(std::move(*link));
   });
   TagStreamSink scan(tags);
+  client->Request().compressed = true;
   if (!client->Get(page, scan)) {
     connectionError("(See Help for response-code explanations.");  // the missing parenthesis is the program's text
     return;

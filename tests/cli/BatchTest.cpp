@@ -117,7 +117,7 @@ TEST_F(BatchTest, ParallelDownloadsWithTheSameRules) {
   EXPECT_NE(outcome.errors.find("{\"arrived\":9,\"skipped\":0,\"failed\":1,"), std::string::npos) << outcome.errors;
   EXPECT_NE(outcome.errors.find("failed (404): " + web->Url("/status/404")), std::string::npos);
   EXPECT_EQ(TestServers::ReadFile((hostDir() / "files/a.txt_9").string()), "hello from a\n");
-  for (const char* wrong : {"0", "17", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
+  for (const char* wrong : {"0", "101", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
 }
 
 // On a terminal (a pseudo-terminal from script(1)), Cancel at the

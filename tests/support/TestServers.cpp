@@ -240,11 +240,15 @@ Nginx::Nginx(Tls tls) {
         "    location = /wrong-part { add_header Content-Range \"bytes 10-19/100\"; return 206 \"0123456789\"; }\n"
         "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
         "return 200 \"part\\n\"; }\n"
-        "    location = /status/500 { return 500; }\n";
+        "    location = /status/500 { return 500; }\n"
+        // Pages compressed for a client that offers gzip, and a page whose
+        // stored gzip form decodes to far more than it weighs.
+        "    location /gz/ { alias " + www + "/files/; gzip on; gzip_min_length 0; gzip_types text/html text/plain; }\n"
+        "    location /bomb/ { alias " + www + "/bomb/; gzip_static always; }\n";
     std::string servers = "  server {\n    listen " + plainHost + ";\n" + locations + "  }\n";
-    const char* certificates[] = {"good", "expired", "wronghost"};
-    for (int i = 0; secure && i < 3; ++i)
-      servers += "  server {\n    listen 127.0.0.1:" + std::to_string(SecurePorts[i]) + " ssl;\n" +
+    const char* certificates[] = {"good", "expired", "wronghost", "good"};
+    for (int i = 0; secure && i < 4; ++i)
+      servers += "  server {\n    listen 127.0.0.1:" + std::to_string(SecurePorts[i]) + (i == 3 ? " ssl http2;\n" : " ssl;\n") +
                  "    ssl_certificate " + dir + "/pki/" + certificates[i] + ".pem;\n" +
                  "    ssl_certificate_key " + dir + "/pki/" + certificates[i] + ".key;\n" + locations + "  }\n";
     const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
@@ -266,7 +270,7 @@ Nginx::Nginx(Tls tls) {
         "  log_format probe '$request|$server_protocol|ua=$http_user_agent|ref=$http_referer|accept=$http_accept|"
         "ct=$http_content_type|cc=$http_cache_control|pragma=$http_pragma|cookie=$http_cookie|"
         "auth=$http_authorization|range=$http_range|ifrange=$http_if_range|status=$status|"
-        "scheme=$scheme|conn=$connection|reqs=$connection_requests';\n"
+        "scheme=$scheme|conn=$connection|reqs=$connection_requests|ae=$http_accept_encoding|sent=$body_bytes_sent';\n"
         "  access_log " + dir + "/access.log probe;\n" +
         servers + "}\n";
     WriteFile(dir + "/nginx.conf", config);

@@ -66,14 +66,16 @@ class Nginx {
   static constexpr const char* kPassword = "webpass";
 
   enum class Tls { Off, On };
-  // With Tls::On, the same files are also served over https on three more
-  // ports: with the good, the expired and the wrong-host certificate.
+  // With Tls::On, the same files are also served over https on four more
+  // ports: with the good, the expired and the wrong-host certificate, and
+  // with the good one over HTTP/2 as well as HTTP/1.1.
   explicit Nginx(Tls tls = Tls::Off);
   ~Nginx();
   int Port() const { return ListenPort; }
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:port" + path
-  // "https://127.0.0.1:port" + path, on the port of that certificate.
-  enum class Cert { Good, Expired, WrongHost };
+  // "https://127.0.0.1:port" + path, on the port of that certificate;
+  // Http2 is the good certificate on a server that speaks HTTP/2 too.
+  enum class Cert { Good, Expired, WrongHost, Http2 };
   std::string SecureUrl(const std::string& path, Cert cert = Cert::Good) const;
   int SecurePort(Cert cert = Cert::Good) const { return SecurePorts[static_cast<int>(cert)]; }
   // The private CA's certificate, which a client must add to trust the server.
@@ -89,7 +91,7 @@ class Nginx {
  private:
   TempDir Root;
   int ListenPort = 0;
-  int SecurePorts[3] = {0, 0, 0};
+  int SecurePorts[4] = {0, 0, 0, 0};
   pid_t Process = -1;
 };
 
