@@ -22,15 +22,6 @@ namespace {
 constexpr std::int64_t kLargestExpansion = static_cast<std::int64_t>(SectionFunctions::kExpansionCeiling);
 constexpr std::int64_t kLargestExpansionBytes = std::int64_t{256} << 20;
 
-// What the response of a failed page request says: its status, or the transfer's reason.
-std::string PageFailure(const HttpResponse& response) {
-  // A page that came with 200 failed on its way (cut, refused): the status is no reason.
-  const bool success = response.statusCode >= 200 && response.statusCode < 300;
-  if (response.statusCode >= 0 && !(success && !response.errorText.empty()))
-    return "HTTP status " + std::to_string(response.statusCode);
-  return response.errorText.empty() ? std::string("no response") : response.errorText;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -42,67 +33,6 @@ std::string PlainCount(int count, const char* one, const char* many) {
 
 }  // namespace
 
-// ---- What every part of a run shares ----
-
-std::string RunContext::MakeLocalPath(const std::string& url) const {
-  return State.SaveDir + LocalPaths::RelativePathFor(url);
-}
-
-std::string RunContext::MakeListedLocalPath(const std::string& url) const {
-  return State.SaveDir + LocalPaths::ListedRelativePathFor(url);
-}
-
-std::string RunContext::TargetOf(Variant variant, const std::string& url) const {
-  return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
-                                         : MakeLocalPath(url);
-}
-
-bool RunContext::IsWantedFileType(const std::string& extension) const {
-  if (Settings.allFileTypes) return true;
-  // Without case sensitivity both sides are folded: ".ZIP" in the list wants "a.zip" too.
-  const auto matches = [&](const std::string& type) {
-    return Settings.caseSensitiveTypes ? type == extension : TextBasics::EqualsNoCase(type, extension);
-  };
-  return std::any_of(Settings.fileTypes.begin(), Settings.fileTypes.end(), matches);
-}
-
-std::string RunContext::RefererFor(const std::string& url) const {
-  switch (Settings.referer) {
-    case RefererMode::Blank: return std::string();
-    case RefererMode::AutoSpoof: return UrlFunctions::ExtractUrlDirectory(url);
-    case RefererMode::Constant: return Settings.constantReferer;
-  }
-  return std::string();
-}
-
-void RunContext::QueuePageLinks(int row, std::vector<std::string>& links) {
-  Observer.SetRowItems(row, std::to_string(links.size()));
-  Duplicates += static_cast<std::int64_t>(links.size());
-  StringFunctions::RemoveDuplicates(links);
-  Duplicates -= static_cast<std::int64_t>(links.size());
-  State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
-  State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
-}
-
-void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
-  Observer.SetRowItems(row, "Error: " + std::to_string(response.statusCode));
-  RunTally::LogSecureFailure(Observer, page, response);
-  Tally.RowFailed(row, PageFailure(response));
-}
-
-void RunContext::PageNotHtml(int row, const std::string& contentType) {
-  Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
-  Tally.RowFailed(row, "not an HTML page: " + contentType);
-}
-
-void RunContext::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
-  RunTally::LogSecureFailure(Observer, url, response);
-  if (variant == Variant::ListedFiles)
-    Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
-  else if (response.statusCode == 404)
-    Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
-}
-
 // ---- The run ----
 
 DownloadJob::DownloadJob(HttpClient& client, DownloadObserver& observer, RunState& state) : Run(client, observer, state) {}
@@ -111,7 +41,6 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   DownloadObserver& observer = Run.Observer;
   RunState& state = Run.State;
   state.DownloadQueue.clear();
-  state.PageLinks.clear();
   observer.SetLabel(RunLabel::Status, "-");
   observer.SetLabel(RunLabel::Bytes, "-");
   observer.SetLabel(RunLabel::Count, "-");
@@ -151,7 +80,7 @@ void DownloadJob::EndLocked(Variant variant) {
 
 void DownloadJob::DownloadQueued(Variant variant) {
   if (Run.Settings.simultaneousDownloads > 1) {
-    RunSimultaneously(variant, false);
+    RunSimultaneously(variant, SimultaneousRun::Pages::None);
     return;
   }
   HttpClient& client = Run.Client;
@@ -219,7 +148,6 @@ void DownloadJob::EndOfQueue(Variant variant) {
     Run.Client.Disconnect();
     Run.Observer.SetStatusPanel(0, "Disconnected");
   } else {
-    Run.State.PageLinks.clear();
     Run.State.DownloadQueue.clear();
   }
   Run.Observer.SetBusy(false);
@@ -304,7 +232,7 @@ void DownloadJob::DownloadEmbeddedImages() { ScanPages(true); }
 void DownloadJob::ScanPages(bool images) {
   if (!PrepareRun(kNoPagesMessage)) return;
   if (Run.Settings.simultaneousDownloads > 1) {
-    RunSimultaneously(Variant::Page, images);
+    RunSimultaneously(Variant::Page, images ? SimultaneousRun::Pages::Images : SimultaneousRun::Pages::Links);
     return;
   }
   HttpClient& client = Run.Client;
@@ -366,8 +294,8 @@ void DownloadJob::ScanPages(bool images) {
   DownloadQueued(Variant::Page);
 }
 
-void DownloadJob::RunSimultaneously(Variant variant, bool images) {
-  SimultaneousRun run(Run, variant, images);
+void DownloadJob::RunSimultaneously(Variant variant, SimultaneousRun::Pages pages) {
+  SimultaneousRun run(Run, variant, pages);
   switch (run.Go()) {
     case SimultaneousRun::Ending::Broken:
       // libcurl could not go on: the transfers in flight ended with the reason; the rest were never tried.
@@ -380,7 +308,7 @@ void DownloadJob::RunSimultaneously(Variant variant, bool images) {
       FinishRun(true);
       return;
     case SimultaneousRun::Ending::Completed:
-      if (variant == Variant::Page) Run.Observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
+      if (pages != SimultaneousRun::Pages::None) Run.Observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
       EndOfQueue(variant);
       return;
   }

@@ -11,73 +11,9 @@
 #include <vector>
 
 #include "engine/DownloadObserver.h"
-#include "engine/FileLanding.h"
 #include "engine/HttpClient.h"
-#include "engine/RunTally.h"
-#include "text/WebUrls.h"
-
-// The state a run shares with the window's Stop and Skip commands.
-struct RunState {
-  std::string SaveDir;                     // with a trailing "/"
-  std::vector<std::string> DownloadQueue;
-  std::vector<std::string> PageLinks;
-  std::string CurrentPageUrl;
-  std::vector<int> QueueRows;              // the main-list row each queued URL came from
-  bool StopRequested = false;
-  bool SkipRequested = false;
-  bool Running = false;                    // a run owns the main list's rows
-  bool ScanningPage = false;               // one page at a time: the request under way reads a page
-
-  // The one rule of Stop and Skip. Stop ends every request and the run.
-  // Skip ends the file transfers under way and the run goes on; it never
-  // cuts a page being scanned. One transfer at a time, it acts once the
-  // file's body flows: a Skip chosen before that is cleared when the body
-  // starts (BodyStarted), so it has no effect. With several at once it ends
-  // every file in flight, whether its body has begun or not.
-  void BodyStarted() { SkipRequested = false; }
-  bool WantsAbort(bool bodyFlowing) const {
-    return StopRequested || (bodyFlowing && SkipRequested && !ScanningPage);
-  }
-  TransferFeed::Cut CutForSeveral(bool filesInFlight) {
-    if (StopRequested) return TransferFeed::Cut::All;
-    if (!SkipRequested) return TransferFeed::Cut::None;
-    SkipRequested = false;  // it ends the files in flight now, none after them
-    return filesInFlight ? TransferFeed::Cut::Skippable : TransferFeed::Cut::None;
-  }
-};
-
-// What every part of a run reads and adds to: the client, the front end,
-// the shared state, the settings the run started with, and its tallies.
-struct RunContext {
-  RunContext(HttpClient& client, DownloadObserver& observer, RunState& state)
-      : Client(client), Observer(observer), State(state), Tally(observer), Landing(observer, Tally) {}
-
-  HttpClient& Client;
-  DownloadObserver& Observer;
-  RunState& State;
-  RunSettings Settings;
-  WebUrls::Schemes Schemes = WebUrls::Schemes::HttpOnly;  // as the client's settings allow
-  RunTally Tally;
-  FileLanding Landing;
-  std::int64_t Duplicates = 0;  // links dropped as repeats within their page
-
-  enum class Variant { ListedFiles, Page };
-  // Where a queued URL's file goes.
-  std::string TargetOf(Variant variant, const std::string& url) const;
-  std::string MakeLocalPath(const std::string& url) const;
-  std::string MakeListedLocalPath(const std::string& url) const;
-  bool IsWantedFileType(const std::string& extension) const;
-  // The Referer a request for `url` carries, by the referer setting.
-  std::string RefererFor(const std::string& url) const;
-  // A page was read: its count of links in its row, its duplicates
-  // dropped, and the rest queued for download.
-  void QueuePageLinks(int row, std::vector<std::string>& links);
-  // A page could not be read, or is no HTML page: its row says why.
-  void PageFailed(int row, const std::string& page, const HttpResponse& response);
-  void PageNotHtml(int row, const std::string& contentType);
-  // The log lines of a file whose request failed, as the variant writes them.
-  void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
-};
+#include "engine/RunContext.h"
+#include "engine/SimultaneousRun.h"
 
 class DownloadJob {
  public:
@@ -106,8 +42,8 @@ class DownloadJob {
   void QueueListedRows();
   // One page at a time, each read whole before the files; then the files.
   void ScanPages(bool images);
-  // Several transfers at once: pages and files together.
-  void RunSimultaneously(Variant variant, bool images);
+  // Several transfers at once: the rows' pages, if any, and the queued files together.
+  void RunSimultaneously(Variant variant, SimultaneousRun::Pages pages);
   void EndOfQueue(Variant variant);
   void EndLocked(Variant variant);
   void SetReferer(const std::string& url) { Run.Client.Request().referer = Run.RefererFor(url); }

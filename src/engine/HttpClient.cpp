@@ -205,7 +205,7 @@ bool IsSecureFailure(CURLcode result) {
 void Transfer::BeginAttempt(BodySink* sink) {
   Response = HttpResponse{};
   Sink = sink;
-  BodyWanted = HeadersDone = SinkFailed = SinkBegun = Paused = InsecureRedirect = Encoded = BombRefused = false;
+  BodyWanted = HeadersDone = SinkFailed = SinkBegun = Paused = InsecureRedirect = Encoded = BombRefused = Requested = false;
   Received = 0;
   LastActivity = Clock::now();
   ErrorText[0] = '\0';
@@ -380,6 +380,7 @@ void HttpClient::Impl::FlushEvents() {
 void HttpClient::Impl::CloseConnections() {
   curl_multi_cleanup(Multi);  // closes every cached connection
   Multi = curl_multi_init();
+  curl_multi_setopt(Multi, CURLMOPT_MAX_HOST_CONNECTIONS, HostConnections);
 }
 
 curl_socket_t HttpClient::Impl::OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
@@ -411,8 +412,11 @@ int HttpClient::Impl::CloseSocket(void* self, curl_socket_t fd) {
   return 0;
 }
 
-int HttpClient::Impl::PrerequestReady(void* self, char*, char*, int, int) {
-  auto* impl = static_cast<Impl*>(self);
+int HttpClient::Impl::PrerequestReady(void* data, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(data);
+  transfer->Requested = true;
+  transfer->LastActivity = Clock::now();
+  Impl* impl = transfer->Owner.Self.get();
   if (!impl->ConnectedReported) {
     impl->ConnectedReported = true;
     impl->Note(EventKind::Connected);
@@ -491,7 +495,7 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   set(CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
   set(CURLOPT_CLOSESOCKETDATA, this);
   set(CURLOPT_PREREQFUNCTION, &Impl::PrerequestReady);
-  set(CURLOPT_PREREQDATA, this);
+  set(CURLOPT_PREREQDATA, &transfer);
   set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -533,14 +537,20 @@ std::pair<std::string, std::string> HttpClient::Impl::ProxyLogin() const {
   return {};
 }
 
+bool HttpClient::Impl::BasicChallenge(const HttpResponse& response) const {
+  const bool viaProxy = !Owner.Config.proxyServer.empty();
+  const bool askServer = response.statusCode == 401;
+  const bool askProxy = response.statusCode == 407 && viaProxy;
+  if (!askServer && !askProxy) return false;
+  return ContainsNoCase(response.Header(askServer ? "WWW-Authenticate" : "Proxy-Authenticate"), "basic");
+}
+
 bool HttpClient::Impl::AskLogin(const HttpResponse& response, const std::string& target,
                                 std::pair<std::string, std::string>& server, std::pair<std::string, std::string>& proxy) {
   const HttpSettings& config = Owner.Config;
   const bool viaProxy = !config.proxyServer.empty();
-  const bool askServer = response.statusCode == 401;
-  const bool askProxy = response.statusCode == 407 && viaProxy;
-  if (!askServer && !askProxy) return false;
-  if (!ContainsNoCase(response.Header(askServer ? "WWW-Authenticate" : "Proxy-Authenticate"), "basic")) return false;
+  if (!BasicChallenge(response)) return false;
+  const bool askProxy = response.statusCode == 407;
   AuthRequest request{askProxy, askProxy ? config.proxyServer : (viaProxy ? target : PathOf(target))};
   auto& login = askProxy ? proxy : server;
   std::string user = login.first, password = login.second;

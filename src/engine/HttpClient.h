@@ -137,8 +137,10 @@ class HttpClient {
   bool GetText(const std::string& url, std::string& text);
   // Runs the feed's requests, up to `maxTransfers` at once and as many
   // connections a host, until the feed has no more and none is running.
-  // The throttle limits their total rate; Basic credentials are asked for
-  // once a server. Request() is left alone. False when libcurl could not go
+  // The throttle limits their total rate. Basic credentials are asked for as
+  // for one request (up to three times a transfer); a login one transfer's
+  // question brought serves the others of its server, and a cancelled
+  // question is not asked again in the run. Request() is left alone. False when libcurl could not go
   // on (every transfer then ended with the reason), or when a run is under way.
   bool RunTransfers(int maxTransfers, TransferFeed& feed);
   // While a run waits for the user (a question asked from the feed or the

@@ -113,6 +113,7 @@ struct Transfer {
   std::size_t PausedSize = 0;
   std::int64_t Received = 0;
   Clock::time_point LastActivity;
+  bool Requested = false;      // a connection took it: a read time-out may end it
   int Redirects = 0;           // redirects met in the request so far
   std::string PendingLocation;  // the Location of the response being read
   bool CarriesLogin = false;   // a server login goes with it
@@ -161,6 +162,7 @@ struct HttpClient::Impl {
 
   bool AbortRequested = false;
   TransferLoop* Loop = nullptr;  // the run of transfers under way, if any
+  long HostConnections = 0;      // the multi handle's limit a host; 0: none
 
   // Credentials answered in the dialog, for this program session only.
   std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;
@@ -189,6 +191,8 @@ struct HttpClient::Impl {
   std::pair<std::string, std::string> ServerLoginFor(const HttpRequestFields& fields, const std::string& target) const;
   std::pair<std::string, std::string> ProxyLogin() const;
   std::string ProxyKey() const;
+  // A 401, or a proxy's 407, with a Basic challenge: a login can answer it.
+  bool BasicChallenge(const HttpResponse& response) const;
   // After a 401 or 407 with a Basic challenge: asks the observer, and keeps
   // the answer for the session. False: no challenge to answer, or cancelled.
   bool AskLogin(const HttpResponse& response, const std::string& target, std::pair<std::string, std::string>& server,
@@ -197,5 +201,7 @@ struct HttpClient::Impl {
   // libcurl's socket callbacks.
   static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address);
   static int CloseSocket(void* self, curl_socket_t fd);
-  static int PrerequestReady(void* self, char*, char*, int, int);
+  // A connection is ready and the request about to go: for the transfer
+  // whose data this is, its silence is counted from here.
+  static int PrerequestReady(void* transfer, char*, char*, int, int);
 };

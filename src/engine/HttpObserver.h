@@ -36,8 +36,9 @@ class HttpObserver {
   // its pending events, and where Stop and Skip arrive.
   virtual void Pump() {}
 
-  // Asked after every pump and progress event: true breaks the request
-  // under way off (its response is marked aborted). `bodyFlowing` tells
-  // whether the response body has begun.
+  // Asked of a blocking request (one at a time) after every pump and
+  // progress event: true breaks it off (its response is marked aborted).
+  // `bodyFlowing` tells whether the response body has begun. A run of
+  // several transfers asks its feed instead.
   virtual bool WantsAbort(bool /*bodyFlowing*/) { return false; }
 };

@@ -5,20 +5,20 @@
 #include "engine/LocalPaths.h"
 #include "text/UrlFunctions.h"
 
-SimultaneousRun::SimultaneousRun(RunContext& run, RunContext::Variant variant, bool images)
-    : Run(run), Kind(variant), Images(images) {
+SimultaneousRun::SimultaneousRun(RunContext& run, RunContext::Variant variant, Pages pages)
+    : Run(run), Kind(variant), Scanned(pages) {
   const int rows = Run.Observer.RowCount();
-  const bool listed = Kind == RunContext::Variant::ListedFiles;
-  NextPageRow = listed ? rows : 0;
+  const bool queued = Scanned == Pages::None;
+  NextPageRow = queued ? rows : 0;
   FilesLeft.assign(static_cast<std::size_t>(rows), 0);
-  RowQueued.assign(static_cast<std::size_t>(rows), listed);
+  RowQueued.assign(static_cast<std::size_t>(rows), queued);
   for (const int row : Run.State.QueueRows)
     if (row >= 0 && row < rows) ++FilesLeft[static_cast<std::size_t>(row)];
 }
 
 SimultaneousRun::Ending SimultaneousRun::Go() {
   Run.State.SkipRequested = false;
-  if (Kind == RunContext::Variant::Page) Run.Observer.SetBusy(true);
+  if (Scanned != Pages::None) Run.Observer.SetBusy(true);
   ShowCount();
   if (!Run.Client.RunTransfers(Run.Settings.simultaneousDownloads, *this)) return Ending::Broken;
   if (CancelChosen || Run.State.StopRequested) return Ending::Stopped;
@@ -26,20 +26,16 @@ SimultaneousRun::Ending SimultaneousRun::Go() {
 }
 
 bool SimultaneousRun::Next(TransferRequest& request, int& id) {
-  while (!CancelChosen && !Run.State.StopRequested) {
-    // Files are known work and go first, while enough of them wait to fill
-    // every slot; below that the next page is read ahead, so that its files
-    // are there before the slots run dry.
-    const std::size_t waitingFiles = Run.State.DownloadQueue.size() - NextFileIndex;
-    if (waitingFiles < static_cast<std::size_t>(Run.Settings.simultaneousDownloads) && NextPage(request, id))
-      return true;
-    bool waiting = false;
-    if (NextFile(request, id, waiting)) return true;
-    if (CancelChosen) break;
-    if (NextPage(request, id)) return true;
-    if (waiting || NextFileIndex >= Run.State.DownloadQueue.size()) return false;
-  }
-  return false;
+  if (CancelChosen || Run.State.StopRequested) return false;
+  // Files are known work and go first, while enough of them wait to fill
+  // every slot; below that the next page is read ahead, so that its files
+  // are there before the slots run dry.
+  const std::size_t waitingFiles = Run.State.DownloadQueue.size() - NextFileIndex;
+  if (waitingFiles < static_cast<std::size_t>(Run.Settings.simultaneousDownloads) && NextPage(request, id))
+    return true;
+  bool waiting = false;  // the next file waits for another of its name
+  if (NextFile(request, id, waiting)) return true;
+  return !CancelChosen && !Run.State.StopRequested && NextPage(request, id);
 }
 
 bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting) {
@@ -87,7 +83,7 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
     Run.Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(queued.url) + " TO " + queued.path);
     id = NextId++;
     BusyTargets.insert(queued.path);
-    Files.emplace(id, std::move(file));
+    FilesInFlight.emplace(id, std::move(file));
     ShowInFlight();
     ShowCount();
     return true;
@@ -97,13 +93,14 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
 
 bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
   if (NextPageRow >= static_cast<int>(RowQueued.size())) return false;
+  const bool images = Scanned == Pages::Images;
   Page page;
   page.row = NextPageRow++;
   page.url = Run.Observer.RowCaption(page.row);
   page.scan = std::make_unique<PageScan>(
-      page.url, Images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
+      page.url, images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
       [this](const std::string& extension) { return Run.IsWantedFileType(extension); }, true);
-  if (Images) {
+  if (images) {
     // Once set, these stay for every later request of the session.
     Run.Client.Request().extraHeaders["Cache-Control"] = "no-cache";
     Run.Client.Request().extraHeaders["Pragma"] = "no-cache";
@@ -111,7 +108,7 @@ bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
   request.url = page.url;
   request.fields = HttpRequestFields{};
   // An image scan presents the page itself.
-  request.fields.referer = Images ? page.url : Run.RefererFor(page.url);
+  request.fields.referer = images ? page.url : Run.RefererFor(page.url);
   request.fields.username = LocalPaths::UserNameOf(page.url);
   request.fields.password = LocalPaths::PasswordOf(page.url);
   request.fields.compressed = true;  // a page may come compressed; a file never
@@ -119,28 +116,28 @@ bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
   request.withBody = true;
   request.skippable = false;  // a page is read whole or stopped
   id = NextId++;
-  Pages.emplace(id, std::move(page));
+  PagesInFlight.emplace(id, std::move(page));
   ShowInFlight();
   return true;
 }
 
 void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
-  if (const auto page = Pages.find(id); page != Pages.end()) {
+  if (const auto page = PagesInFlight.find(id); page != PagesInFlight.end()) {
     Page finished = std::move(page->second);
-    Pages.erase(page);
+    PagesInFlight.erase(page);
     PageRead(finished, response, ok);
     ShowInFlight();
     ShowCount();
     return;
   }
-  const auto found = Files.find(id);
-  if (found == Files.end()) return;
+  const auto found = FilesInFlight.find(id);
+  if (found == FilesInFlight.end()) return;
   File& file = *found->second;
   Run.Landing.Settle(file.queued, file.writer, response, ok, Run.State.StopRequested);
   if (!ok) Run.ReportFailedFile(Kind, file.queued.url, response);
   const int row = file.queued.row;
   BusyTargets.erase(file.queued.path);
-  Files.erase(found);
+  FilesInFlight.erase(found);
   ++Done;
   FileHandled(row);
   ShowInFlight();
@@ -174,7 +171,7 @@ void SimultaneousRun::FileHandled(int row) {
 
 SimultaneousRun::Cut SimultaneousRun::Interruption() {
   if (CancelChosen) return Cut::All;
-  return Run.State.CutForSeveral(!Files.empty());
+  return Run.State.CutForSeveral(!FilesInFlight.empty());
 }
 
 void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced) {
@@ -184,7 +181,7 @@ void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced) {
 }
 
 void SimultaneousRun::ShowInFlight() {
-  Shown.inFlight = static_cast<int>(Files.size() + Pages.size());
+  Shown.inFlight = static_cast<int>(FilesInFlight.size() + PagesInFlight.size());
   if (Shown.inFlight == 0) return;
   const auto nameOf = [](const std::string& url) {
     const std::string shown = LocalPaths::MaskPassword(url);
@@ -193,15 +190,15 @@ void SimultaneousRun::ShowInFlight() {
     return name.empty() ? shown : name;
   };
   if (Shown.inFlight == 1) {
-    Run.Observer.SetLabel(RunLabel::Status, Pages.empty()
-                                                ? "Downloading: " + LocalPaths::MaskPassword(Files.begin()->second->queued.url)
-                                                : "Scanning: " + LocalPaths::MaskPassword(Pages.begin()->second.url));
+    Run.Observer.SetLabel(RunLabel::Status, PagesInFlight.empty()
+                                                ? "Downloading: " + LocalPaths::MaskPassword(FilesInFlight.begin()->second->queued.url)
+                                                : "Scanning: " + LocalPaths::MaskPassword(PagesInFlight.begin()->second.url));
     return;
   }
   std::string names;
-  for (const auto& [id, page] : Pages) names += (names.empty() ? "" : ", ") + nameOf(page.url);
-  for (const auto& [id, file] : Files) names += (names.empty() ? "" : ", ") + nameOf(file->queued.url);
-  const std::string what = Pages.empty() ? "Downloading " : Files.empty() ? "Scanning " : "Fetching ";
+  for (const auto& [id, page] : PagesInFlight) names += (names.empty() ? "" : ", ") + nameOf(page.url);
+  for (const auto& [id, file] : FilesInFlight) names += (names.empty() ? "" : ", ") + nameOf(file->queued.url);
+  const std::string what = PagesInFlight.empty() ? "Downloading " : FilesInFlight.empty() ? "Scanning " : "Fetching ";
   Run.Observer.SetLabel(RunLabel::Status, what + std::to_string(Shown.inFlight) + " at once: " + names);
 }
 

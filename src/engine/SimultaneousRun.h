@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/DownloadJob.h"
+#include "engine/RunContext.h"
 #include "engine/PageScan.h"
 #include "engine/TargetWriter.h"
 
 class SimultaneousRun final : public TransferFeed {
  public:
-  // `images`: the pages are scanned for images, else for links. With the
-  // listed-files variant there are no pages: the queue holds the files.
-  SimultaneousRun(RunContext& run, RunContext::Variant variant, bool images);
+  // Whether the main list's rows are pages to read first, and for what;
+  // None: the queue already holds the files.
+  enum class Pages { None, Links, Images };
+  SimultaneousRun(RunContext& run, RunContext::Variant variant, Pages pages);
 
   enum class Ending { Completed, Stopped, Broken };
   Ending Go();
@@ -57,14 +58,14 @@ class SimultaneousRun final : public TransferFeed {
 
   RunContext& Run;
   const RunContext::Variant Kind;
-  const bool Images;
+  const Pages Scanned;
   std::size_t NextFileIndex = 0;
   int NextPageRow;  // the row of the next page to read; RowCount() when none is left
   std::size_t Done = 0;
   int NextId = 0;
   bool CancelChosen = false;
-  std::map<int, std::unique_ptr<File>> Files;  // in flight, by transfer
-  std::map<int, Page> Pages;                   // in flight, by transfer
+  std::map<int, std::unique_ptr<File>> FilesInFlight;  // in flight, by transfer
+  std::map<int, Page> PagesInFlight;                   // in flight, by transfer
   std::set<std::string> BusyTargets;           // the files being written now
   std::vector<int> FilesLeft;                  // per row: queued files not yet handled
   std::vector<bool> RowQueued;                 // per row: all its files are in the queue

@@ -38,9 +38,11 @@ class TransferLoop {
     curl_slist* Headers = nullptr;
     std::pair<std::string, std::string> ServerLogin, ProxyLogin;
     int Prompts = 0;
+    bool LoginCancelled = false;  // the user cancelled its login question
     bool Added = false;
-    // The body's progress as reported to the feed.
+    // The body's progress as reported to the feed, for the attempt under way.
     bool BodyReported = false;
+    bool BodyEnded = false;
     std::int64_t ReportedBytes = -1;
     Clock::time_point LastReport{};
   };
@@ -57,6 +59,8 @@ class TransferLoop {
   // The cut the feed (or a Disconnect()) asks for, applied.
   void Interrupt();
   void CutWhere(bool (*which)(const Slot&));
+  // The multi handle cannot go on: every transfer ends with the reason.
+  void Break(const std::string& reason);
   // The bodies' begin and progress events; true when any progress was reported.
   bool ReportBodies(Clock::time_point now);
   void ReportBodyEnd(Slot& slot);
@@ -115,8 +119,10 @@ void TransferLoop::KeepMoving() {
 bool TransferLoop::Run() {
   S.AbortRequested = false;
   // Over HTTP/1.1 a transfer beyond the connections a host allows waits for
-  // one to free; over HTTP/2 transfers share a connection as streams.
-  curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::min(Limit, kMostHostConnections)));
+  // one to free (its read time-out starts once it has one); over HTTP/2
+  // transfers share a connection as streams.
+  S.HostConnections = std::min(Limit, kMostHostConnections);
+  curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, S.HostConnections);
   for (;;) {
     // A feed with nothing to start now may have more once a running transfer ends.
     while (!NoMore && static_cast<int>(Slots.size()) < Limit)
@@ -125,11 +131,7 @@ bool TransferLoop::Run() {
 
     int running = 0;
     if (const CURLMcode performed = curl_multi_perform(S.Multi, &running); performed != CURLM_OK) {
-      // The multi handle cannot go on: every transfer fails with the reason.
-      const std::string reason = std::string("libcurl failed during the transfer: ") + curl_multi_strerror(performed);
-      for (auto& slot : Slots) slot->Response.errorText = reason;
-      NoMore = Broken = true;
-      while (!Slots.empty()) Finish(*Slots.back(), End::Broken, CURLE_FAILED_INIT);
+      Break(std::string("libcurl failed during the transfer: ") + curl_multi_strerror(performed));
       continue;
     }
     S.FlushEvents();
@@ -161,12 +163,15 @@ bool TransferLoop::Run() {
     if (slotFreed && !NoMore) continue;
     const bool anyRunning = std::any_of(Slots.begin(), Slots.end(), [](const auto& slot) { return !slot->Transfer.Paused; });
     const auto wait = std::chrono::duration_cast<Milliseconds>(std::max(nextDue - Clock::now(), Clock::duration::zero()));
-    if (anyRunning)
-      curl_multi_poll(S.Multi, nullptr, 0, static_cast<int>(std::min(wait, kPollInterval).count()), nullptr);
-    else if (!Slots.empty())
+    if (anyRunning) {
+      const CURLMcode polled =
+          curl_multi_poll(S.Multi, nullptr, 0, static_cast<int>(std::min(wait, kPollInterval).count()), nullptr);
+      if (polled != CURLM_OK) Break(std::string("libcurl failed while waiting: ") + curl_multi_strerror(polled));
+    } else if (!Slots.empty())
       std::this_thread::sleep_for(std::min<Clock::duration>(wait, kPumpInterval));
   }
   ReportProgress(true);
+  S.HostConnections = 0;
   curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
   S.FlushEvents();
   S.AbortRequested = false;
@@ -202,7 +207,7 @@ bool TransferLoop::StartNext() {
 bool TransferLoop::Add(Slot& slot) {
   S.SetLogins(slot.Transfer, slot.Set, slot.Target, slot.ServerLogin, slot.ProxyLogin);
   slot.Transfer.BeginAttempt(slot.Request.sink);
-  slot.BodyReported = false;
+  slot.BodyReported = slot.BodyEnded = false;
   slot.ReportedBytes = -1;
   slot.LastReport = slot.Transfer.LastActivity;
   if (slot.Set.refusal != CURLE_OK) {
@@ -219,17 +224,22 @@ bool TransferLoop::Add(Slot& slot) {
 
 bool TransferLoop::RetriedWithLogin(Slot& slot, CURLcode& result) {
   const HttpResponse& response = slot.Response;
-  if (response.statusCode != 401 && response.statusCode != 407) return false;
-  if (slot.Prompts >= kMaxCredentialPrompts) return false;
+  if (!S.BasicChallenge(response) || slot.Prompts >= kMaxCredentialPrompts) return false;
+  ReportBodyEnd(slot);  // the refused attempt's body ends as every attempt's does
   // A login another transfer's question brought meanwhile is taken without
-  // asking; otherwise the question is asked, once a run for a server or
-  // proxy whose question was cancelled, and the request repeated.
+  // asking, unless the request carries its own (from its URL): that one is
+  // the user's choice, and a question decides. Otherwise the question is
+  // asked, once a run for a server or proxy whose question was cancelled,
+  // and the request repeated.
   const bool proxy = response.statusCode == 407;
   const std::string asker = proxy ? S.ProxyKey() : LoginKeyOf(slot.Target);
   auto& login = proxy ? slot.ProxyLogin : slot.ServerLogin;
   const auto known = proxy ? S.ProxyLogin() : S.ServerLoginFor(HttpRequestFields{}, slot.Target);
+  const HttpRequestFields& fields = slot.Request.fields;
+  const bool ownLogin = !proxy && (!fields.username.empty() || !fields.password.empty()) &&
+                        login == std::make_pair(fields.username, fields.password);
   bool retry = false;
-  if (!known.first.empty() && known != login) {
+  if (!ownLogin && !known.first.empty() && known != login) {
     login = known;
     retry = true;
   } else if (!LoginsRefused.count(asker)) {
@@ -237,7 +247,10 @@ bool TransferLoop::RetriedWithLogin(Slot& slot, CURLcode& result) {
     const auto askedAt = Clock::now();
     retry = S.AskLogin(response, slot.Target, slot.ServerLogin, slot.ProxyLogin);
     Excuse(askedAt);
-    if (!retry && (response.statusCode == 401 || !Client.Config.proxyServer.empty())) LoginsRefused.insert(asker);
+    if (!retry) {
+      LoginsRefused.insert(asker);
+      slot.LoginCancelled = true;
+    }
   }
   if (!retry) return false;
   if (Add(slot)) return true;
@@ -278,14 +291,20 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
   const int id = slot.Id;
   const HttpResponse finished = std::move(response);
   Slots.erase(std::find_if(Slots.begin(), Slots.end(), [&](const auto& s) { return s.get() == &slot; }));
-  // Whatever is left of a connection broken off, or refused a login, is not
-  // reused: once nothing else runs, every idle connection closes.
-  const bool abandoned = end != End::Done || ((finished.statusCode == 401 || finished.statusCode == 407) && !ok);
+  // Whatever is left of a connection broken off, or whose login question was
+  // cancelled, is not reused: once nothing else runs, every idle connection closes.
+  const bool abandoned = end != End::Done || slot.LoginCancelled;
   if (abandoned && Slots.empty()) {
     S.CloseConnections();
     S.FlushEvents();
   }
   Feed.Finished(id, finished, ok);
+}
+
+void TransferLoop::Break(const std::string& reason) {
+  for (auto& slot : Slots) slot->Response.errorText = reason;
+  NoMore = Broken = true;
+  while (!Slots.empty()) Finish(*Slots.back(), End::Broken, CURLE_FAILED_INIT);
 }
 
 void TransferLoop::Interrupt() {
@@ -325,7 +344,8 @@ bool TransferLoop::ReportBodies(Clock::time_point now) {
 void TransferLoop::ReportBodyEnd(Slot& slot) {
   // Every transfer of a body ends with its end event, a failed one too (an
   // error page, a refused connection), so that no display stays on it.
-  if (!slot.Request.sink) return;
+  if (!slot.Request.sink || slot.BodyEnded) return;
+  slot.BodyEnded = true;
   if (!slot.BodyReported) {
     slot.BodyReported = true;
     Feed.BodyBegins(slot.Id, std::max<std::int64_t>(slot.Response.contentLength, 0));
@@ -339,7 +359,9 @@ void TransferLoop::EndSilentOnes(Clock::time_point now) {
   if (timeout <= 0) return;
   for (std::size_t i = 0; i < Slots.size();) {
     const Transfer& t = Slots[i]->Transfer;
-    if (!t.Paused && now - t.LastActivity > Milliseconds(timeout)) {
+    // One still waiting for a free connection is not silent; libcurl's
+    // connect time-out covers the connecting itself.
+    if (t.Requested && !t.Paused && now - t.LastActivity > Milliseconds(timeout)) {
       Finish(*Slots[i], End::TimedOut);  // removes it from the slots
       continue;
     }

@@ -262,6 +262,29 @@ TEST_F(HttpClientTest, BasicCredentialsFromTheRequestOrTheQuestion) {
   EXPECT_EQ(observer.asked.size(), 3u);
 }
 
+// A login the URL carries is the user's choice: when the server refuses it,
+// the question decides, not a login given earlier for that server. A
+// challenge no login can answer asks nothing and keeps the connection.
+TEST_F(HttpClientTest, AUrlsOwnLoginIsNeverSwappedSilently) {
+  std::string text;
+  observer.answers = {{TestServers::Nginx::kUser, TestServers::Nginx::kPassword}};
+  ASSERT_TRUE(client.GetText(web->Url("/auth/secret.txt?first"), text));
+  ASSERT_EQ(observer.asked.size(), 1u);
+
+  client.Request().username = "someone";
+  client.Request().password = "else";
+  EXPECT_FALSE(client.GetText(web->Url("/auth/secret.txt?own"), text));
+  EXPECT_EQ(client.Response().statusCode, 401);
+  ASSERT_EQ(observer.asked.size(), 2u) << "asked, not answered with the session's login";
+  EXPECT_EQ(observer.prefilled[1], (std::pair<std::string, std::string>{"someone", "else"}));
+
+  observer.asked.clear();
+  EXPECT_FALSE(client.GetText(web->Url("/digest"), text));
+  EXPECT_EQ(client.Response().statusCode, 401);
+  EXPECT_TRUE(observer.asked.empty());
+  EXPECT_TRUE(client.Connected()) << "nothing was cancelled; the connection stays for the next request";
+}
+
 TEST_F(HttpClientTest, ThroughAProxyWithAndWithoutCredentials) {
   TestServers::Proxy open;
   std::string text;

@@ -223,6 +223,22 @@ TEST_F(SimultaneousDownloadsTest, AQuestionWhileOthersRun) {
   EXPECT_EQ(Landed("series/s03.bin_ask"), Served("/series/s03.bin")) << "Yes overwrites";
 }
 
+// More transfers than a host's connections: those that wait for one are
+// not silent, and the time-out does not end them.
+TEST_F(SimultaneousDownloadsTest, TransfersWaitingForAConnectionDoNotTimeOut) {
+  TestServers::WriteFile(web->DocumentRoot() + "/files/half.bin", std::string(200 * 1024, 'h'));
+  window.Settings.simultaneousDownloads = 40;
+  window.Client.Settings().readTimeoutMs = 600;  // the third round of 16 starts after a second
+  window.AddRows({url("/paced/half.bin?{01-40}")});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 40u);
+  for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.reason;
+  std::set<std::string> connections;
+  for (const std::string& line : Logged("GET /paced/half.bin?"))
+    connections.insert(line.substr(line.find("|conn="), line.find("|reqs=") - line.find("|conn=")));
+  EXPECT_EQ(connections.size(), 16u) << "at most 16 connections a host";
+}
+
 TEST_F(SimultaneousDownloadsTest, TheThrottleHoldsTheTotalRate) {
   // Four files of 64 KiB at 128 KiB/s in all take about 2 s; at 128 KiB/s
   // each they would take half a second.

@@ -241,6 +241,7 @@ Nginx::Nginx(Tls tls) {
         "    location = /ranged { add_header Content-Range \"bytes 10-19/100\"; add_header Expires 3600; "
         "return 200 \"part\\n\"; }\n"
         "    location = /status/500 { return 500; }\n"
+        "    location = /digest { add_header WWW-Authenticate 'Digest realm=\"tests\", nonce=\"1\"' always; return 401; }\n"
         // Pages compressed for a client that offers gzip, and a page whose
         // stored gzip form decodes to far more than it weighs.
         "    location /gz/ { alias " + www + "/files/; gzip on; gzip_min_length 0; gzip_types text/html text/plain; }\n"

@@ -1,0 +1,80 @@
+#include "engine/RunContext.h"
+
+#include <algorithm>
+
+#include "engine/LocalPaths.h"
+#include "text/StringFunctions.h"
+#include "text/TextBasics.h"
+#include "text/UrlFunctions.h"
+
+namespace {
+
+// What the response of a failed page request says: its status, or the transfer's reason.
+std::string PageFailure(const HttpResponse& response) {
+  // A page that came with 200 failed on its way (cut, refused): the status is no reason.
+  const bool success = response.statusCode >= 200 && response.statusCode < 300;
+  if (response.statusCode >= 0 && !(success && !response.errorText.empty()))
+    return "HTTP status " + std::to_string(response.statusCode);
+  return response.errorText.empty() ? std::string("no response") : response.errorText;
+}
+
+}  // namespace
+
+std::string RunContext::MakeLocalPath(const std::string& url) const {
+  return State.SaveDir + LocalPaths::RelativePathFor(url);
+}
+
+std::string RunContext::MakeListedLocalPath(const std::string& url) const {
+  return State.SaveDir + LocalPaths::ListedRelativePathFor(url);
+}
+
+std::string RunContext::TargetOf(Variant variant, const std::string& url) const {
+  return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
+                                         : MakeLocalPath(url);
+}
+
+bool RunContext::IsWantedFileType(const std::string& extension) const {
+  if (Settings.allFileTypes) return true;
+  // Without case sensitivity both sides are folded: ".ZIP" in the list wants "a.zip" too.
+  const auto matches = [&](const std::string& type) {
+    return Settings.caseSensitiveTypes ? type == extension : TextBasics::EqualsNoCase(type, extension);
+  };
+  return std::any_of(Settings.fileTypes.begin(), Settings.fileTypes.end(), matches);
+}
+
+std::string RunContext::RefererFor(const std::string& url) const {
+  switch (Settings.referer) {
+    case RefererMode::Blank: return std::string();
+    case RefererMode::AutoSpoof: return UrlFunctions::ExtractUrlDirectory(url);
+    case RefererMode::Constant: return Settings.constantReferer;
+  }
+  return std::string();
+}
+
+void RunContext::QueuePageLinks(int row, std::vector<std::string>& links) {
+  Observer.SetRowItems(row, std::to_string(links.size()));
+  Duplicates += static_cast<std::int64_t>(links.size());
+  StringFunctions::RemoveDuplicates(links);
+  Duplicates -= static_cast<std::int64_t>(links.size());
+  State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
+  State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
+}
+
+void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
+  Observer.SetRowItems(row, "Error: " + std::to_string(response.statusCode));
+  RunTally::LogSecureFailure(Observer, page, response);
+  Tally.RowFailed(row, PageFailure(response));
+}
+
+void RunContext::PageNotHtml(int row, const std::string& contentType) {
+  Observer.SetRowItems(row, "Error: Wrong content type: " + contentType);
+  Tally.RowFailed(row, "not an HTML page: " + contentType);
+}
+
+void RunContext::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
+  RunTally::LogSecureFailure(Observer, url, response);
+  if (variant == Variant::ListedFiles)
+    Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
+  else if (response.statusCode == 404)
+    Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
+}
