@@ -56,15 +56,18 @@ def make_fixtures(www):
         f.write("</body></html>\n")
 
 
-def start_nginx(base, www, port, tls=None, access_log="off"):
+def start_nginx(base, www, port, tls=None, access_log="off", http2=False, gzip=False):
     """nginx on 127.0.0.1:port serving www; with tls=(certificate, key) it
-    speaks https; access_log is nginx's directive value ("off", or a file and
-    a format named conn that logs $connection)."""
+    speaks https (and HTTP/2 too with http2); gzip compresses HTML for a
+    client that offers it; access_log is nginx's directive value ("off", or a
+    file and a format named conn that logs $connection, or named bytes that
+    logs $body_bytes_sent)."""
     user = "user root root;\n" if os.geteuid() == 0 else ""
     conf = os.path.join(base, "nginx.conf")
     secure = ""
     if tls:
-        secure = " ssl;\n    ssl_certificate %s;\n    ssl_certificate_key %s" % tls
+        secure = (" ssl http2" if http2 else " ssl") + ";\n    ssl_certificate %s;\n    ssl_certificate_key %s" % tls
+    extra = "gzip on; gzip_types text/html;" if gzip else ""
     with open(conf, "w") as f:
         f.write(user + """worker_processes 1;
 daemon off;
@@ -75,6 +78,7 @@ http {
   types { text/html html; }
   default_type application/octet-stream;
   log_format conn '$connection';
+  log_format bytes '$body_bytes_sent';
   access_log %(log)s;
   sendfile on;
   keepalive_requests 100000;
@@ -83,9 +87,10 @@ http {
   server {
     listen 127.0.0.1:%(p)d%(s)s;
     root %(w)s;
+    %(extra)s
   }
 }
-""" % {"b": base, "w": www, "p": port, "s": secure, "log": access_log})
+""" % {"b": base, "w": www, "p": port, "s": secure, "log": access_log, "extra": extra})
     process = subprocess.Popen(["/usr/sbin/nginx", "-p", base, "-c", conf],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):

@@ -338,27 +338,50 @@ HttpClient::Impl::Impl(HttpClient& owner) : Owner(owner) {
 
 HttpClient::Impl::~Impl() {
   if (Multi) curl_multi_cleanup(Multi);
-  for (CURL* easy : SpareHandles) curl_easy_cleanup(easy);
+  for (const auto& [easy, size] : SpareHandles) curl_easy_cleanup(easy);
   if (Share) curl_share_cleanup(Share);
 }
 
-CURL* HttpClient::Impl::NewHandle() {
-  if (!SpareHandles.empty()) {
-    CURL* easy = SpareHandles.back();
+long HttpClient::Impl::ReadBufferSize() const {
+  // A throttled transfer reads in blocks of the receive-buffer setting (at
+  // most an eighth of a second's worth): they are the throttle's grain. An
+  // unthrottled one reads as much as the socket holds, up to libcurl's
+  // largest read, with the transfers at once sharing a fixed budget, so
+  // that memory does not grow with their number.
+  const HttpSettings& config = Owner.Config;
+  const long setting = std::clamp<long>(config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
+  if (config.throttleBytesPerSecond > 0)
+    return std::clamp<long>(std::min<long>(setting, static_cast<long>(config.throttleBytesPerSecond / 8)), 1024, setting);
+  return std::clamp<long>(kReadBudget / std::max(TransfersAtOnce, 1), kSmallestRead, CURL_MAX_READ_SIZE);
+}
+
+CURL* HttpClient::Impl::NewHandle(long& bufferSize) {
+  // A handle never changes its read size once it has read with it: libcurl
+  // allocates the buffer at a transfer's start and, in the versions we
+  // meet, does not promise to resize it for a reused handle. So a spare
+  // serves only transfers of its own size; the others go.
+  const long size = bufferSize = ReadBufferSize();
+  while (!SpareHandles.empty()) {
+    const auto [easy, spareSize] = SpareHandles.back();
     SpareHandles.pop_back();
-    return easy;
+    if (spareSize == size) {
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, size);
+      return easy;
+    }
+    curl_easy_cleanup(easy);
   }
   CURL* easy = curl_easy_init();
   curl_easy_setopt(easy, CURLOPT_SHARE, Share);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, size);
   return easy;
 }
 
-void HttpClient::Impl::ReleaseHandle(CURL* easy) {
+void HttpClient::Impl::ReleaseHandle(CURL* easy, long bufferSize) {
   curl_easy_reset(easy);
   curl_easy_setopt(easy, CURLOPT_SHARE, Share);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  SpareHandles.push_back(easy);
+  SpareHandles.emplace_back(easy, bufferSize);
 }
 
 void HttpClient::Impl::FlushEvents() {
@@ -388,7 +411,12 @@ curl_socket_t HttpClient::Impl::OpenSocket(void* self, curlsocktype, curl_sockad
   const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (fd == CURL_SOCKET_BAD) return fd;
   ++impl->OpenSockets;
-  if (const int size = impl->Owner.Config.sendBufferSize; size > 0)
+  // The send-buffer setting sizes the socket's send buffer, except where
+  // HTTP/2 may run: with a buffer of a few KiB libcurl (7.88) stalls streams
+  // of a multiplexed connection and opens further connections beside it.
+  const HttpSettings& config = impl->Owner.Config;
+  const bool mayCarryHttp2 = config.secureConnections && !config.http10;
+  if (const int size = config.sendBufferSize; size > 0 && !mayCarryHttp2)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   char host[64] = "";
   if (address->family == AF_INET || address->family == AF_INET6) {
@@ -427,7 +455,6 @@ int HttpClient::Impl::PrerequestReady(void* data, char*, char*, int, int) {
 curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter& set, const std::string& target,
                                                 bool withBody, const HttpRequestFields& fields, Throttle& budget) {
   const HttpSettings& config = Owner.Config;
-  CURL* easy = transfer.Easy;
   set(CURLOPT_URL, target.c_str());
   // Plain HTTP only, for the request and for every redirect, unless secure
   // connections are allowed. Verification stays at libcurl's strict
@@ -460,14 +487,11 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   set(CURLOPT_REFERER, fields.referer.empty() ? nullptr : fields.referer.c_str());
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(config.readTimeoutMs, 0)));
 
+  // The handle's read size (set when it was made) is the throttle's grain.
   const std::int64_t rate = config.throttleBytesPerSecond > 0 ? config.throttleBytesPerSecond : 0;
-  long bufferSize = std::clamp<long>(config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
-  if (rate > 0) bufferSize = std::clamp<long>(std::min<long>(bufferSize, static_cast<long>(rate / 8)), 1024, bufferSize);
+  const long bufferSize = transfer.BufferSize;
   if (!budget.Started) budget.Reset(rate, std::min<std::int64_t>(bufferSize, rate / 8), bufferSize);
   transfer.Budget = rate > 0 ? &budget : nullptr;
-  // A size only: libcurl refuses to change it while it still holds the
-  // buffer of an earlier transfer, which then serves as it is.
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferSize);
 
   // An empty proxy name connects directly, whatever the environment says.
   const bool viaProxy = !config.proxyServer.empty();

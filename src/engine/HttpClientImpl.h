@@ -28,6 +28,10 @@ constexpr Milliseconds kWorkInterval{50};  // progress reports, at most this oft
 constexpr Milliseconds kExcusedQuestion{100};  // a shorter question is no pause
 constexpr int kMaxCredentialPrompts = 3;
 constexpr int kMostHostConnections = 16;  // however many transfers run at once
+// What the read buffers of unthrottled transfers take together, and the
+// least one gets (libcurl's own default).
+constexpr long kReadBudget = 4L << 20;
+constexpr long kSmallestRead = 16L << 10;
 // A compressed page is refused once it decodes to more than this many times
 // the bytes that came, beyond a first allowance, or past 1 GiB in all.
 constexpr std::int64_t kDecodedRatio = 100;
@@ -101,6 +105,7 @@ struct Transfer {
 
   HttpClient& Owner;
   CURL* Easy;
+  long BufferSize = 0;         // the handle's read size
   HttpResponse& Response;
   BodySink* Sink = nullptr;
   Throttle* Budget = nullptr;
@@ -148,7 +153,8 @@ struct HttpClient::Impl {
   HttpClient& Owner;
   CURLM* Multi = nullptr;  // drives every transfer; holds the open connections
   CURLSH* Share = nullptr;  // the session's cookies, for every handle
-  std::vector<CURL*> SpareHandles;  // handles of ended transfers, reset, kept for the next ones
+  // Handles of ended transfers, reset, kept for the next ones, with the size of their read buffer.
+  std::vector<std::pair<CURL*, long>> SpareHandles;
 
   // Connection state, kept by the socket callbacks.
   int OpenSockets = 0;
@@ -163,6 +169,7 @@ struct HttpClient::Impl {
   bool AbortRequested = false;
   TransferLoop* Loop = nullptr;  // the run of transfers under way, if any
   long HostConnections = 0;      // the multi handle's limit a host; 0: none
+  int TransfersAtOnce = 1;       // the limit of the run under way
 
   // Credentials answered in the dialog, for this program session only.
   std::map<std::string, std::pair<std::string, std::string>> ServerCredentials;
@@ -172,12 +179,14 @@ struct HttpClient::Impl {
   void FlushEvents();
   void CloseConnections();
 
-  // A handle with the cookie share and nothing else set: one from the
-  // spares when there is one.
-  CURL* NewHandle();
+  // The read size a transfer gets now: by the throttle, or by how many run at once.
+  long ReadBufferSize() const;
+  // A handle with the cookie share and its read size (`bufferSize`) set,
+  // nothing else: a spare of that size when there is one.
+  CURL* NewHandle(long& bufferSize);
   // A transfer ended: every option goes back to libcurl's default, so that
-  // no callback, buffer or range points at it, and the handle is spare.
-  void ReleaseHandle(CURL* easy);
+  // no callback or range points at it, and the handle is spare.
+  void ReleaseHandle(CURL* easy, long bufferSize);
   // Sets a request's options on its transfer's handle: the URL, the
   // protocols, the connection settings, the request fields; the header list
   // it returns lives until the transfer ends.

@@ -43,7 +43,7 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
   while (NextFileIndex < state.DownloadQueue.size()) {
     // The write buffers of all transfers together stay near one file's.
     const auto buffer = std::max<std::size_t>(
-        TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Run.Settings.simultaneousDownloads), std::size_t{64} << 10);
+        TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Run.Settings.simultaneousDownloads), std::size_t{16} << 10);
     auto file = std::make_unique<File>(buffer);
     const std::string& url = state.DownloadQueue[NextFileIndex];
     file->queued = {url, Run.TargetOf(Kind, url),

@@ -122,6 +122,7 @@ bool TransferLoop::Run() {
   // one to free (its read time-out starts once it has one); over HTTP/2
   // transfers share a connection as streams.
   S.HostConnections = std::min(Limit, kMostHostConnections);
+  S.TransfersAtOnce = Limit;
   curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, S.HostConnections);
   for (;;) {
     // A feed with nothing to start now may have more once a running transfer ends.
@@ -172,6 +173,7 @@ bool TransferLoop::Run() {
   }
   ReportProgress(true);
   S.HostConnections = 0;
+  S.TransfersAtOnce = 1;
   curl_multi_setopt(S.Multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
   S.FlushEvents();
   S.AbortRequested = false;
@@ -185,7 +187,9 @@ bool TransferLoop::StartNext() {
   const bool given = Feed.Next(request, id);
   Excuse(askedAt);
   if (!given) return false;
-  auto slot = std::make_unique<Slot>(Client, S.NewHandle());
+  long bufferSize = 0;
+  auto slot = std::make_unique<Slot>(Client, S.NewHandle(bufferSize));
+  slot->Transfer.BufferSize = bufferSize;
   slot->Request = std::move(request);
   slot->Id = id;
   slot->Target = RequestTarget(slot->Request.url);
@@ -285,7 +289,7 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
 
   curl_slist_free_all(slot.Headers);
   slot.Headers = nullptr;
-  S.ReleaseHandle(t.Easy);
+  S.ReleaseHandle(t.Easy, t.BufferSize);
   // The slot goes before the feed hears of it, so that what the feed does
   // next (a question, say) finds the run as it now is.
   const int id = slot.Id;
