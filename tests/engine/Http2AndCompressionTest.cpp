@@ -23,7 +23,7 @@ class Http2AndCompressionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     web = new TestServers::Nginx(TestServers::Nginx::Tls::On);
     const std::string www = web->DocumentRoot();
-    for (int i = 1; i <= 24; ++i)
+    for (int i = 1; i <= 1000; ++i)
       TestServers::WriteFile(www + "/files/h" + std::to_string(i) + ".bin", std::string(4096, static_cast<char>('a' + i % 26)));
     std::string page = "<html><body>\n";
     for (int i = 1; i <= 40; ++i) page += "<p>An entry that repeats itself.</p><a href=\"h" + std::to_string(i % 24 + 1) + ".bin\">" + std::to_string(i) + "</a>\n";
@@ -79,15 +79,17 @@ class Http2AndCompressionTest : public ::testing::Test {
 TestServers::Nginx* Http2AndCompressionTest::web = nullptr;
 
 TEST_F(Http2AndCompressionTest, ManyFilesAreStreamsOfOneConnection) {
-  window.Settings.simultaneousDownloads = 24;
-  window.AddRows({h2("/files/h{1-24}.bin?streams")});
+  // A hundred at once, with the client's default (small) send-buffer setting.
+  window.Settings.simultaneousDownloads = 100;
+  window.Client.Settings().readTimeoutMs = 5000;
+  window.AddRows({h2("/files/h{1-1000}.bin?streams")});
   window.RunListed();
-  ASSERT_EQ(window.Results.size(), 24u);
+  ASSERT_EQ(window.Results.size(), 1000u);
   for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Arrived) << result.reason;
   EXPECT_EQ(TestServers::ReadFile((secureHostDir() / "files/h7.bin_streams").string()),
             TestServers::ReadFile(web->DocumentRoot() + "/files/h7.bin"));
   std::set<std::string> connections;
-  for (int i = 1; i <= 24; ++i) {
+  for (int i = 1; i <= 1000; i += 37) {
     const std::vector<std::string> lines = Logged("GET /files/h" + std::to_string(i) + ".bin?streams ");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("|HTTP/2.0|"), std::string::npos) << lines[0];
