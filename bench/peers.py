@@ -59,7 +59,7 @@ def make_fixtures(www):
 def start_nginx(base, www, port, tls=None, access_log="off", http2=False, gzip=False):
     """nginx on 127.0.0.1:port serving www; with tls=(certificate, key) it
     speaks https (and HTTP/2 too with http2); gzip compresses HTML for a
-    client that offers it; access_log is nginx's directive value ("off", or a
+    client that offers it (under /plain/ never); access_log is nginx's directive value ("off", or a
     file and a format named conn that logs $connection, or named bytes that
     logs $body_bytes_sent)."""
     user = "user root root;\n" if os.geteuid() == 0 else ""
@@ -67,7 +67,8 @@ def start_nginx(base, www, port, tls=None, access_log="off", http2=False, gzip=F
     secure = ""
     if tls:
         secure = (" ssl http2" if http2 else " ssl") + ";\n    ssl_certificate %s;\n    ssl_certificate_key %s" % tls
-    extra = "gzip on; gzip_types text/html;" if gzip else ""
+    # With gzip, /plain/ serves the same files uncompressed, for comparison.
+    extra = ("gzip on; gzip_types text/html; location /plain/ { gzip off; alias %s/; }" % www) if gzip else ""
     with open(conf, "w") as f:
         f.write(user + """worker_processes 1;
 daemon off;

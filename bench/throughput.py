@@ -10,8 +10,8 @@ Cases, each with the tools alternating REPEAT times (CASES=1,3 picks):
     against wget2, curl -o FILE and curl -o /dev/null (no disk: the limit).
  3. 2,000 files of 4 KiB from loopback nginx at --parallel 8 against
     curl -Z --parallel-max 8.
- 4. A links page of about 10 MB served plain and gzip-compressed: the time
-    of --mode links on each, and the bytes nginx sent.
+ 4. A links page of about 10 MB, gzip-compressed and from a location that
+    never compresses: the time of --mode links on each, and the bytes nginx sent.
 Prints medians and ratios; figures only, nothing passes or fails.
 """
 import os
@@ -137,14 +137,10 @@ def main():
         if "4" in only:
             page = ["--mode", "links", "--types", ".none"]
             tools = {
-                "quarrow": quarrow + page + [url + "/links.html?gzip"],
-                "plain": quarrow + page + ["--no-sections", url + "/links.html?plain"],
+                "quarrow": quarrow + page + [url + "/links.html"],
+                "plain": quarrow + page + [url + "/plain/links.html"],  # a location nginx never compresses
             }
-            # The plain run asks for the page in a way nginx will not compress: no Accept-Encoding is
-            # sent by the build before pages were offered encodings, so BASELINE shows the same thing.
-            if peers.BASELINE:
-                tools["plain"] = [peers.BASELINE] + tools["plain"][1:]
-            offset = 0
+            offset = os.path.getsize(bytes_log)
             sent = {tool: [] for tool in tools}
 
             def note(tool):
