@@ -13,6 +13,9 @@ bool FileSink::Write(const char* data, std::size_t size) {
     Buffer.assign(data, size);
     return Flush();
   }
+  // Room for a whole buffer at once, once blocks come large enough to fill
+  // it soon: growing by doubling would overshoot the capacity by half.
+  if (Buffer.capacity() < Capacity && Buffer.size() + size > Capacity / 4) Buffer.reserve(Capacity);
   Buffer.append(data, size);
   return true;
 }

@@ -345,14 +345,14 @@ HttpClient::Impl::~Impl() {
 long HttpClient::Impl::ReadBufferSize() const {
   // A throttled transfer reads in blocks of the receive-buffer setting (at
   // most an eighth of a second's worth): they are the throttle's grain. An
-  // unthrottled one reads as much as the socket holds, up to libcurl's
-  // largest read, with the transfers at once sharing a fixed budget, so
-  // that memory does not grow with their number.
+  // unthrottled one reads as much as the socket holds, up to 256 KiB, with
+  // the transfers at once sharing a fixed budget, so that memory does not
+  // grow with their number.
   const HttpSettings& config = Owner.Config;
   const long setting = std::clamp<long>(config.recvBufferSize, 1024, CURL_MAX_READ_SIZE);
   if (config.throttleBytesPerSecond > 0)
     return std::clamp<long>(std::min<long>(setting, static_cast<long>(config.throttleBytesPerSecond / 8)), 1024, setting);
-  return std::clamp<long>(kReadBudget / std::max(TransfersAtOnce, 1), kSmallestRead, CURL_MAX_READ_SIZE);
+  return std::clamp<long>(kReadBudget / std::max(TransfersAtOnce, 1), kSmallestRead, kLargestRead);
 }
 
 CURL* HttpClient::Impl::NewHandle(long& bufferSize) {

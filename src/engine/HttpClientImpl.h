@@ -32,6 +32,9 @@ constexpr int kMostHostConnections = 16;  // however many transfers run at once
 // least one gets (libcurl's own default).
 constexpr long kReadBudget = 4L << 20;
 constexpr long kSmallestRead = 16L << 10;
+// Reads of 512 KiB (libcurl's largest) were no faster on a 1 GiB file and
+// took the peak RSS from 13.7 to 17.5 MiB.
+constexpr long kLargestRead = 256L << 10;
 // A compressed page is refused once it decodes to more than this many times
 // the bytes that came, beyond a first allowance, or past 1 GiB in all.
 constexpr std::int64_t kDecodedRatio = 100;
