@@ -96,7 +96,11 @@ void DownloadJob::DownloadQueued(Variant variant) {
     state.SkipRequested = false;
     TargetWriter writer;
     const FileLanding::Preparation prepared = Run.Landing.Prepare(file, writer);
-    if (prepared == FileLanding::Preparation::Handled) continue;
+    if (prepared == FileLanding::Preparation::Handled) {
+      // Handled without a request (it existed, or could not be written): counted all the same.
+      observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
+      continue;
+    }
     if (prepared == FileLanding::Preparation::Cancel) {
       EndLocked(variant);
       FinishRun(true);
@@ -104,7 +108,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
     }
 
     observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
-    observer.AddLogLine("Getting " + LocalPaths::MaskPassword(url) + " TO " + file.path);
+    Run.Landing.LogGetting(file, writer);
     observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
     if (listed) observer.ProcessMessages();
 

@@ -15,8 +15,10 @@ enum class FileExistsAnswer { Yes, No, Cancel };
 enum class RowMark { None = 0, Verified = 1, Failed = 2 };
 
 // How one queued file ended. Arrived: whole, in place under its name.
-// Skipped: the file existed and the user's choice kept it. Partial: cut off
-// after data came; what came is kept as "<file>.part" for the next run.
+// Skipped: the file existed and the user's choice kept it, or the user
+// skipped its transfer (what came is kept as "<file>.part"). Partial: cut
+// off after data came (Stop, the server, a time-out); what came is kept as
+// "<file>.part" for the next run.
 enum class FileOutcome { Arrived, Skipped, Failed, Partial };
 
 struct FileResult {
@@ -26,6 +28,8 @@ struct FileResult {
   std::string reason;          // why it did not arrive, in words
   std::int64_t bytes = 0;      // bytes this run wrote for it
   std::string path;            // the target, or the partial file that holds what came
+  bool onDisk = false;         // the target is on disk as a whole file (arrived, or kept by a skip)
+  bool byUser = false;         // skipped by the user's Skip, not because it existed
 };
 
 // A run with several files at once, as far as it has come: the bytes it
@@ -41,6 +45,7 @@ struct RunProgress {
 
 struct RunSummary {
   int arrived = 0, skipped = 0, failed = 0, partial = 0;
+  int skippedByUser = 0;       // of the skipped, those the user's Skip cut (the rest existed)
   int failedRows = 0;          // pages that could not be read, expansions too large
   int removedRows = 0;         // rows dropped because they are not URLs of the accepted schemes
   std::int64_t bytes = 0;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/LocalPaths.h"
 #include "engine/TargetWriter.h"
 
 namespace {
@@ -16,6 +17,11 @@ Existing WhatExists(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0) return Existing::Nothing;
   if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Existing::File;  // a dangling link
   return S_ISDIR(info.st_mode) ? Existing::Folder : Existing::File;
+}
+
+bool IsWholeFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -40,11 +46,17 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
     return Preparation::Handled;
   }
   if (existing == Existing::File && Choice != FileExistsChoice::Overwrite) {
-    const auto skip = [&] { Tally.Record(file.row, {file.url, FileOutcome::Skipped, -1, "the file exists", 0, path}); };
+    const auto skip = [&] {
+      FileResult result{file.url, FileOutcome::Skipped, -1, "the file exists", 0, path};
+      result.onDisk = IsWholeFile(path);  // not a dangling link, say
+      Tally.Record(file.row, result);
+    };
     if (Choice == FileExistsChoice::Skip) {
       skip();
       return Preparation::Handled;
     }
+    // The status line names the file asked about, not a transfer before it.
+    Observer.SetLabel(RunLabel::Status, "File Already Exists: " + path);
     const FileExistsAnswer answer = Observer.FileExistsPrompt(path);
     if (answer == FileExistsAnswer::No) {
       skip();
@@ -62,15 +74,39 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
   return Preparation::Request;
 }
 
+void FileLanding::LogGetting(const QueuedFile& file, const TargetWriter& writer) {
+  Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(file.url) + " TO " + file.path);
+  if (writer.ResumeFrom() > 0)
+    Observer.AddLogLine("Partial file " + TargetWriter::PartialName(file.path) + ": resuming at " +
+                        std::to_string(writer.ResumeFrom()) + " bytes");
+}
+
 void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
                          bool stopped) {
   const std::string& path = file.path;
   // Only a whole body takes the target's name; a cut one is kept aside.
   FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
   const bool cut = !ok || response.aborted;
-  if (!cut) {
+  // A transfer broken off while the run goes on was the user's Skip: the
+  // file is skipped, not failed, and keeps what came as a partial file.
+  const bool skippedByUser = response.aborted && !stopped;
+  if (skippedByUser) {
+    result.outcome = FileOutcome::Skipped;
+    result.byUser = true;
+    result.reason = "skipped";
+    if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
+      if (const std::optional<std::int64_t> kept = writer.KeepPartial(response)) {
+        result.path = TargetWriter::PartialName(path);
+        PartialsKept.insert(path);
+        Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+      }
+    } else {
+      writer.Discard();
+    }
+  } else if (!cut) {
     if (writer.Complete()) {
       result.outcome = FileOutcome::Arrived;
+      result.onDisk = true;
     } else {
       Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
       result.reason = "the file could not take its name";

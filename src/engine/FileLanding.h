@@ -30,6 +30,9 @@ class FileLanding {
   // recorded without a request. Cancel: the user ended the run.
   enum class Preparation { Request, Handled, Cancel };
   Preparation Prepare(const QueuedFile& file, TargetWriter& writer);
+  // The log lines of a file whose request starts: what goes where, and
+  // where a partial file is continued.
+  void LogGetting(const QueuedFile& file, const TargetWriter& writer);
   // The file's request ended. `stopped`: a Stop ended the run, so a file it
   // cut before any data came is not reported.
   void Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok, bool stopped);

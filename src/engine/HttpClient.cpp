@@ -206,7 +206,7 @@ void Transfer::BeginAttempt(BodySink* sink) {
   Response = HttpResponse{};
   Sink = sink;
   BodyWanted = HeadersDone = SinkFailed = SinkBegun = Paused = InsecureRedirect = Encoded = BombRefused = Requested = false;
-  Received = 0;
+  Received = Held = 0;
   LastActivity = Clock::now();
   ErrorText[0] = '\0';
 }
@@ -278,6 +278,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t, std::size_t size, void* 
                   transfer->PendingLocation, count);
     }
     transfer->BodyWanted = response.statusCode >= 200 && response.statusCode < 300;
+    transfer->Held = response.statusCode == 206 ? transfer->RangeAsked : 0;
     if (transfer->BodyWanted && transfer->Budget) transfer->Budget->StartNow();
   } else {
     response.rawHeaders.push_back(line);
@@ -502,6 +503,7 @@ curl_slist* HttpClient::Impl::SetRequestOptions(Transfer& transfer, OptionSetter
   set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
 
   const std::string range = fields.rangeFrom > 0 ? std::to_string(fields.rangeFrom) + "-" : std::string();
+  transfer.RangeAsked = fields.rangeFrom;
   set(CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
   set(CURLOPT_ERRORBUFFER, transfer.ErrorText);
 

@@ -120,6 +120,8 @@ struct Transfer {
   bool Paused = false;
   std::size_t PausedSize = 0;
   std::int64_t Received = 0;
+  std::int64_t RangeAsked = 0;  // the byte the request asked its body from
+  std::int64_t Held = 0;        // bytes before the body: the part a 206 continues
   Clock::time_point LastActivity;
   bool Requested = false;      // a connection took it: a read time-out may end it
   int Redirects = 0;           // redirects met in the request so far

@@ -20,13 +20,18 @@ void RunTally::Start(int rows) {
 void RunTally::Record(int row, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::Arrived: ++Summary.arrived; break;
-    case FileOutcome::Skipped: ++Summary.skipped; break;
+    case FileOutcome::Skipped:
+      ++Summary.skipped;
+      if (result.byUser) ++Summary.skippedByUser;
+      break;
     case FileOutcome::Failed: ++Summary.failed; break;
     case FileOutcome::Partial: ++Summary.partial; break;
   }
   Summary.bytes += result.bytes;
   if (row >= 0 && static_cast<std::size_t>(row) < RowFailures.size()) {
-    const bool failed = result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial;
+    // A row is verified only by files on disk: a skipped file that is not there counts against it.
+    const bool failed = result.outcome == FileOutcome::Failed || result.outcome == FileOutcome::Partial ||
+                        (result.outcome == FileOutcome::Skipped && !result.onDisk);
     int& failures = RowFailures[static_cast<std::size_t>(row)];
     failures = std::max(failures, 0) + (failed ? 1 : 0);
   }
@@ -52,6 +57,8 @@ void RunTally::Finish(bool stopped, WebUrls::Schemes schemes) {
   std::string status = stopped                  ? "Stopped"
                        : Summary.Failures() > 0 ? "Done, " + std::to_string(Summary.Failures()) + " failed"
                                                 : "Done";
+  // Files the user skipped are no failure, and are named as what they are.
+  if (!stopped && Summary.skippedByUser > 0) status += ", " + std::to_string(Summary.skippedByUser) + " skipped";
   if (Summary.removedRows > 0)
     status += "; " + PlainCount(Summary.removedRows, "row", "rows") + " removed (not " + WebUrls::SchemesText(schemes) + " URLs)";
   Observer.SetLabel(RunLabel::Status, status);

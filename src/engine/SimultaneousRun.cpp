@@ -80,7 +80,7 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
     request.sink = &file->writer.Sink();
     request.withBody = true;
     request.skippable = true;
-    Run.Observer.AddLogLine("Getting " + LocalPaths::MaskPassword(queued.url) + " TO " + queued.path);
+    Run.Landing.LogGetting(queued, file->writer);
     id = NextId++;
     BusyTargets.insert(queued.path);
     FilesInFlight.emplace(id, std::move(file));

@@ -64,6 +64,12 @@ class TransferLoop {
   // The bodies' begin and progress events; true when any progress was reported.
   bool ReportBodies(Clock::time_point now);
   void ReportBodyEnd(Slot& slot);
+  // The length a body's progress counts to: a continued file's whole
+  // length (its held part and the rest); 0 when the response gave none.
+  static std::int64_t WholeLength(const Slot& slot) {
+    const std::int64_t length = slot.Response.contentLength;
+    return length > 0 ? slot.Transfer.Held + length : 0;
+  }
   void EndSilentOnes(Clock::time_point now);
   void Unpause(Clock::time_point now, Clock::time_point& nextDue);
   void ReportProgress(bool force);
@@ -284,8 +290,9 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
   else if (response.errorText.empty() || result != CURLE_FAILED_INIT)
     response.errorText = t.FailureText(result);  // a refusal before the start keeps its own words
   const bool ok = Succeeded(end == End::Cut, end == End::Done && result == CURLE_OK, response, t.SinkFailed);
-  FinishedBytes += t.Received;
-  FinishedAnnounced += t.HeadersDone && t.BodyWanted ? std::max(response.contentLength, t.Received) : t.Received;
+  // A continued file counts whole: what it held before, and what came.
+  FinishedBytes += t.Held + t.Received;
+  FinishedAnnounced += t.Held + (t.HeadersDone && t.BodyWanted ? std::max(response.contentLength, t.Received) : t.Received);
 
   curl_slist_free_all(slot.Headers);
   slot.Headers = nullptr;
@@ -333,12 +340,12 @@ bool TransferLoop::ReportBodies(Clock::time_point now) {
     if (!slot->Request.sink) continue;
     if (!slot->BodyReported && t.HeadersDone && t.BodyWanted) {
       slot->BodyReported = true;
-      Feed.BodyBegins(slot->Id, std::max<std::int64_t>(slot->Response.contentLength, 0));
+      Feed.BodyBegins(slot->Id, WholeLength(*slot));
     }
     if (slot->BodyReported && t.Received != slot->ReportedBytes && now - slot->LastReport >= kWorkInterval) {
       slot->ReportedBytes = t.Received;
       slot->LastReport = now;
-      Feed.BodyProgress(slot->Id, t.Received);
+      Feed.BodyProgress(slot->Id, t.Held + t.Received);
       reported = true;
     }
   }
@@ -352,9 +359,9 @@ void TransferLoop::ReportBodyEnd(Slot& slot) {
   slot.BodyEnded = true;
   if (!slot.BodyReported) {
     slot.BodyReported = true;
-    Feed.BodyBegins(slot.Id, std::max<std::int64_t>(slot.Response.contentLength, 0));
+    Feed.BodyBegins(slot.Id, WholeLength(slot));
   }
-  if (slot.Transfer.Received != slot.ReportedBytes) Feed.BodyProgress(slot.Id, slot.Transfer.Received);
+  if (slot.Transfer.Received != slot.ReportedBytes) Feed.BodyProgress(slot.Id, slot.Transfer.Held + slot.Transfer.Received);
   Feed.BodyEnds(slot.Id);
 }
 
@@ -394,9 +401,9 @@ void TransferLoop::ReportProgress(bool force) {
   if (!force && now - LastProgress < kWorkInterval) return;
   std::int64_t received = FinishedBytes, announced = FinishedAnnounced;
   for (const auto& slot : Slots) {
-    received += slot->Transfer.Received;
-    if (slot->Transfer.HeadersDone && slot->Transfer.BodyWanted)
-      announced += std::max(slot->Response.contentLength, slot->Transfer.Received);
+    const Transfer& t = slot->Transfer;
+    received += t.Held + t.Received;
+    if (t.HeadersDone && t.BodyWanted) announced += t.Held + std::max(slot->Response.contentLength, t.Received);
   }
   if (received == ReportedReceived && announced == ReportedAnnounced) return;
   LastProgress = now;

@@ -437,16 +437,18 @@ TEST_F(DownloadJobTest, StopAndSkipKeepWhatArrivedAsAPartialFile) {
               (std::vector<std::string>{"Partial file kept: " + partial.string() + " holds " + std::to_string(kept.size()) +
                                         " bytes"}));
     ASSERT_FALSE(run.Results.empty());
-    EXPECT_EQ(run.Results[0].outcome, FileOutcome::Partial);
-    EXPECT_EQ(run.Rows[0].image, 2);
+    // A Stop leaves a partial file; the user's Skip is no failure, the file is skipped.
+    EXPECT_EQ(run.Results[0].outcome, stop ? FileOutcome::Partial : FileOutcome::Skipped);
+    EXPECT_EQ(run.Rows[0].image, 2) << "not on disk: no verified tick";
     // Skip goes on with the next file; Stop ends the run there.
     EXPECT_EQ(fs::exists(hostDir() / "files/a.txt"), !stop);
-    EXPECT_EQ(run.Labels[RunLabel::Status], stop ? "Stopped" : "Done, 1 failed");
+    EXPECT_EQ(run.Labels[RunLabel::Status], stop ? "Stopped" : "Done, 1 skipped");
     EXPECT_EQ(run.BusyCalls, (std::vector<bool>{true, false}));
     EXPECT_FALSE(run.Client.Connected());
     ASSERT_EQ(run.Summaries.size(), 1u);
     EXPECT_EQ(run.Summaries[0].stopped, stop);
-    EXPECT_EQ(run.Summaries[0].partial, 1);
+    EXPECT_EQ(run.Summaries[0].partial, stop ? 1 : 0);
+    EXPECT_EQ(run.Summaries[0].skipped, stop ? 0 : 1);
     fs::remove_all(hostDir());
   }
 }

@@ -37,6 +37,8 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
   std::vector<RunSummary> Summaries;
   std::vector<std::pair<std::int64_t, std::int64_t>> Progress;  // with several files at once
   int MostInFlight = 0;
+  std::vector<std::int64_t> WorkTotals;  // one at a time: each body's length, as shown
+  std::int64_t LastWork = -1;            // and its progress
   // Runs on every progress event and every pump, before the Stop/Skip check.
   std::function<void(std::int64_t)> OnProgress;
   std::function<void()> OnPump;
@@ -89,8 +91,12 @@ class FakeWindow : public DownloadObserver, public HttpObserver {
     Progress.emplace_back(progress.received, progress.announced);
     MostInFlight = std::max(MostInFlight, progress.inFlight);
   }
-  void OnWorkBegin(std::int64_t) override { Run.BodyStarted(); }
+  void OnWorkBegin(std::int64_t total) override {
+    WorkTotals.push_back(total);
+    Run.BodyStarted();
+  }
   void OnWork(std::int64_t bytes) override {
+    LastWork = bytes;
     if (OnProgress) OnProgress(bytes);
   }
   void Pump() override {

@@ -130,13 +130,18 @@ TEST_F(SimultaneousDownloadsTest, SkipEndsEveryTransferInFlightAndTheRunGoesOn) 
   window.RunListed();
   ASSERT_EQ(window.Results.size(), 6u);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(window.Results[i].outcome, FileOutcome::Partial) << i;
+    EXPECT_EQ(window.Results[i].outcome, FileOutcome::Skipped) << i << ": the user's Skip is no failure";
     EXPECT_TRUE(fs::exists(window.Results[i].path)) << window.Results[i].path;
   }
   EXPECT_EQ(window.Results[4].outcome, FileOutcome::Arrived);
   EXPECT_EQ(window.Results[5].outcome, FileOutcome::Arrived);
   EXPECT_EQ(window.LinesStartingWith("Partial file kept: ").size(), 4u);
-  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 failed");
+  EXPECT_EQ(window.Labels[RunLabel::Status], "Done, 4 skipped");
+  EXPECT_EQ(window.Rows[0].image, 2) << "its files are not on disk: no verified tick";
+  EXPECT_EQ(window.Rows[1].image, 1);
+  ASSERT_EQ(window.Summaries.size(), 1u);
+  EXPECT_EQ(window.Summaries[0].skipped, 4);
+  EXPECT_EQ(window.Summaries[0].Failures(), 0);
   ASSERT_FALSE(window.Progress.empty());
   EXPECT_LT(window.Progress.back().first, window.Progress.back().second) << "the cut files' bytes that never came show";
   EXPECT_LT(SecondsSince(start), 5.0) << "a paced file takes 8 s: the Skip cut them";
@@ -237,6 +242,36 @@ TEST_F(SimultaneousDownloadsTest, TransfersWaitingForAConnectionDoNotTimeOut) {
   for (const std::string& line : Logged("GET /paced/half.bin?"))
     connections.insert(line.substr(line.find("|conn="), line.find("|reqs=") - line.find("|conn=")));
   EXPECT_EQ(connections.size(), 16u) << "at most 16 connections a host";
+}
+
+// The time a question is open is no silence of the servers, once: a silent
+// server's time-out still comes about one time-out after the question ends.
+TEST_F(SimultaneousDownloadsTest, AQuestionIsExcusedFromTheTimeOutOnce) {
+  TestServers::SilentServer silent;
+  TestServers::WriteFile((hostDir() / "series/s05.bin_excuse").string(), "old");
+  struct Asking : FakeWindow {
+    Clock::time_point answered;
+    FileExistsAnswer FileExistsPrompt(const std::string& path) override {
+      for (const auto asked = Clock::now(); SecondsSince(asked) < 1.5;) {
+        Client.KeepTransfersMoving();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      answered = Clock::now();
+      return FakeWindow::FileExistsPrompt(path);
+    }
+  } asking;
+  asking.Settings = window.Settings;
+  asking.Settings.fileExistsAction = 1;
+  asking.Client.Settings().readTimeoutMs = 1000;
+  asking.Answers = {FileExistsAnswer::No};
+  asking.AddRows({"http://127.0.0.1:" + std::to_string(silent.Port()) + "/never.bin", url("/series/s05.bin?excuse")});
+  asking.RunListed();
+  ASSERT_EQ(asking.Results.size(), 2u);
+  const FileResult& timedOut = asking.Results.back();
+  EXPECT_NE(timedOut.reason.find("read time-out"), std::string::npos) << timedOut.reason;
+  const double afterAnswer = SecondsSince(asking.answered);
+  EXPECT_GT(afterAnswer, 0.5);
+  EXPECT_LT(afterAnswer, 2.0) << "the question's 1.5 s were excused twice";
 }
 
 TEST_F(SimultaneousDownloadsTest, TheThrottleHoldsTheTotalRate) {

@@ -151,6 +151,7 @@ TEST_P(TransferWidthsTest, ResumeTable) {
     ASSERT_EQ(run.Results.size(), 1u);
     const FileResult& result = run.Results[0];
     EXPECT_EQ(result.outcome, c.outcome) << result.reason;
+    EXPECT_EQ(run.LinesStartingWith("Partial file " + target.string() + ".part: resuming at ").size(), 1u);
     const std::vector<std::string> requests = Logged("GET " + name);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("range=bytes=" + std::to_string(c.kept) + "-|"), std::string::npos) << requests[0];
@@ -161,6 +162,14 @@ TEST_P(TransferWidthsTest, ResumeTable) {
     if (c.outcome == FileOutcome::Arrived) {
       EXPECT_EQ(TestServers::ReadFile(target.string()), content) << "byte for byte the server's version";
       EXPECT_EQ(result.bytes, c.status == 206 ? size - c.kept : size) << "only the rest was fetched";
+      // The progress shown counts the whole file, what was held included.
+      if (GetParam() == 1) {
+        EXPECT_EQ(run.WorkTotals, (std::vector<std::int64_t>{size}));
+        EXPECT_EQ(run.LastWork, size);
+      } else {
+        ASSERT_FALSE(run.Progress.empty());
+        EXPECT_EQ(run.Progress.back(), std::make_pair(size, size));
+      }
     } else {
       EXPECT_FALSE(fs::exists(target));
       EXPECT_NE(result.reason.find("416"), std::string::npos) << result.reason;
@@ -199,6 +208,30 @@ TEST_P(TransferWidthsTest, ALoginIsAskedOnceForAServer) {
   EXPECT_EQ(cancelling.asked, GetParam() == 1 ? 3 : 1) << "one at a time each file asks; at once, a cancel holds for the run";
   ASSERT_EQ(cancelling.Results.size(), 3u);
   for (const FileResult& result : cancelling.Results) EXPECT_EQ(result.status, 401);
+}
+
+// A file the user keeps at the file-exists question counts as handled, and
+// while the question is open the status line names that file.
+TEST_P(TransferWidthsTest, FiguresCountAFileKeptAtTheQuestion) {
+  struct Asking : FakeWindow {
+    std::string statusWhenAsked;
+    FileExistsAnswer FileExistsPrompt(const std::string& path) override {
+      statusWhenAsked = Labels[RunLabel::Status];
+      return FakeWindow::FileExistsPrompt(path);
+    }
+  } asking;
+  asking.Settings = window.Settings;
+  asking.Settings.fileExistsAction = 1;
+  asking.Answers = {FileExistsAnswer::No};
+  const std::string kept = (hostDir() / ("site/root.zip_" + Suffix())).string();
+  TestServers::WriteFile(kept, "mine");
+  asking.AddRows({url("/site/up.zip?" + Suffix()), url("/site/root.zip?" + Suffix())});
+  asking.RunListed();
+  EXPECT_EQ(asking.statusWhenAsked, "File Already Exists: " + kept);
+  EXPECT_EQ(asking.Labels[RunLabel::Count], "2/2");
+  EXPECT_EQ(asking.Labels[RunLabel::Status], "Done");
+  EXPECT_EQ(asking.Rows[1].image, 1) << "the kept file is on disk";
+  EXPECT_EQ(TestServers::ReadFile(kept), "mine");
 }
 
 // The page scan gives the same rows, files and duplicates either way.
