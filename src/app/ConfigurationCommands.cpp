@@ -51,6 +51,9 @@ std::optional<ConfigurationValues> ConfigurationCommands::Open() {
   }
   ConfigurationValues job = LoadConfiguration(IniFile(temporary));
   SettingsCipher::ShredFile(temporary, kShredPasses);
+  // The file stores EncryptSettings=0 whatever it is; a job that came
+  // encrypted is saved encrypted again unless the user says otherwise.
+  job.encryptSettings = true;
   return job;
 }
 

@@ -34,7 +34,12 @@ QString MainList::Caption(int row) const {
 }
 
 void MainList::SetCaption(int row, const QString& caption) {
-  if (auto* item = Row(row)) item->setText(0, caption);
+  auto* item = Row(row);
+  if (!item || item->text(0) == caption) return;
+  // A new URL: what the row showed of the old one (its count, its mark) no longer holds.
+  item->setText(0, caption);
+  item->setText(1, QString());
+  SetImage(row, 0);
 }
 
 QString MainList::Items(int row) const {

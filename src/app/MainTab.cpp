@@ -51,7 +51,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent) {
   downloadDirEdit = Named(new QLineEdit(this), "Edit2");
   downloadDirEdit->setReadOnly(true);
   directoryRow->addWidget(downloadDirEdit, 1);
-  auto* browseButton = Named(new QPushButton(this), "Button3");
+  browseButton = Named(new QPushButton(this), "Button3");
   browseButton->setToolTip(QStringLiteral("Select Directory"));
   browseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   browseButton->setFixedWidth(30);
@@ -187,8 +187,9 @@ void MainTab::Reset() {
 }
 
 void MainTab::SetBusy(bool busy) {
-  for (QWidget* control : std::initializer_list<QWidget*>{downloadDirEdit, expandSectionsBox, clearLogButton,
-                                                          logDownloadsBox})
+  // The folder cannot change under a run that writes into it.
+  for (QWidget* control : std::initializer_list<QWidget*>{downloadDirEdit, browseButton, expandSectionsBox,
+                                                          clearLogButton, logDownloadsBox})
     control->setEnabled(!busy);
 }
 
@@ -224,11 +225,12 @@ void MainTab::ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total) 
 }
 
 void MainTab::ShowTransferEnd(std::int64_t received, std::int64_t total) {
-  progressBar->setRange(0, 10);
-  progressBar->setValue(0);
   bytesLabel->setText(BytesOf(received, total));
   const bool whole = total <= 0 || received >= total;
   if (whole) statusLabel->setText(QStringLiteral("Done"));
+  // The bar says what the percentage says: full for a whole file, as far as it came for a cut one.
+  progressBar->setRange(0, kBarSteps);
+  progressBar->setValue(whole ? kBarSteps : static_cast<int>(std::max<std::int64_t>(received, 0) * kBarSteps / total));
   percentLabel->setText(QString::number(whole ? 100 : received * 100 / total) + QStringLiteral("%"));
 }
 

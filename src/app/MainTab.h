@@ -74,6 +74,7 @@ class MainTab final : public QWidget {
   void DeleteAllRows();
 
   QLineEdit* downloadDirEdit = nullptr;
+  QPushButton* browseButton = nullptr;
   QCheckBox* expandSectionsBox = nullptr;
   QTreeWidget* urlList = nullptr;
   std::unique_ptr<MainList> rows;

@@ -223,7 +223,8 @@ TEST_F(ConfigurationTest, EncryptedSaveAndOpenUnderTheStoredPassword) {
     control<QToolButton>("ToolButton2")->click();
   }
   expectJob();
-  EXPECT_FALSE(control<QCheckBox>("cbEncrypt")->isChecked()) << "files always say EncryptSettings=0";
+  EXPECT_TRUE(control<QCheckBox>("cbEncrypt")->isChecked())
+      << "files always say EncryptSettings=0, but a job that came encrypted is saved encrypted";
   EXPECT_EQ(GuiTest::Control<QLineEdit>(*windows->Dialogs().enterPassword, "Edit1")->text(), "") << "the password box is emptied";
   EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList({"job.hfe"}));
 

@@ -219,7 +219,8 @@ TEST_F(ConnectionTabTest, ProgressDisplayCountsIn64Bits) {
   EXPECT_EQ(control<QLabel>("lblBytes")->text(), "5242880 of 5242880KB");
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Done");
   EXPECT_EQ(control<QLabel>("Label14")->text(), "100%");
-  EXPECT_EQ(control<QProgressBar>("ProgressBar1")->maximum(), 10);
+  EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), control<QProgressBar>("ProgressBar1")->maximum())
+      << "a full bar beside 100%";
 
   form().Run().OnWorkBegin(1023);
   form().Run().OnWork(1023);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -55,6 +56,9 @@ TEST_F(DownloadRunTest, ListedFilesFromTheToolBar) {
   EXPECT_EQ(rows.Image(1), MainList::Failed);
   EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt"));
   EXPECT_EQ(control<QLabel>("lblCount")->text(), "1/1");
+  EXPECT_EQ(control<QLabel>("Label14")->text(), "100%");
+  const auto* bar = control<QProgressBar>("ProgressBar1");
+  EXPECT_EQ(bar->value(), bar->maximum()) << "a full bar beside 100%";
   EXPECT_EQ(control<QLabel>("StatusPanel0")->text(), "Last failure: " + url("/files/{1-9999}.txt") + ": expansion too large")
       << "the status line says why";
   EXPECT_TRUE(control<QToolButton>("ToolButton14")->isEnabled()) << "unlocked at the end";
@@ -186,15 +190,21 @@ TEST_F(DownloadRunTest, ARunLocksTheRowsAndAClosedWindowWaitsForItsEnd) {
   TestServers::WriteFile(web.DocumentRoot() + "/files/slow.bin", std::string(600 * 1024, 'z'));
   form().Main().Rows().Append(url("/slow/slow.bin"));
   form().Main().Rows().Append(url("/files/a.txt"));
-  bool rowsLocked = false, closeRefused = false;
+  bool rowsLocked = false, closeRefused = false, folderLocked = false;
   QTimer::singleShot(300, &form(), [&] {
     form().UpdateMenuStates();
     rowsLocked = !control<QAction>("DeleteAll2")->isEnabled();
+    folderLocked = !control<QPushButton>("Button3")->isEnabled();
     closeRefused = !form().close();
   });
   control<QToolButton>("ToolButton14")->click();
   EXPECT_TRUE(rowsLocked);
+  EXPECT_TRUE(folderLocked) << "the folder cannot change under the run";
   EXPECT_TRUE(closeRefused);
+  const auto* bar = control<QProgressBar>("ProgressBar1");
+  const int percent = control<QLabel>("Label14")->text().chopped(1).toInt();
+  EXPECT_LT(percent, 100);
+  EXPECT_NEAR(bar->value() * 100.0 / bar->maximum(), percent, 1.0) << "the bar shows the stopped file's share";
   EXPECT_FALSE(fs::exists(hostDir() / "slow/slow.bin")) << "a stopped file never takes its name";
   EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin.part"), 600u * 1024) << "the run stopped";
   EXPECT_EQ(control<QLabel>("lblStat")->text(), "Stopped");

@@ -63,7 +63,8 @@ TEST_F(MainListTest, RowsKeepOrderDuplicatesResultsAndMarks) {
   EXPECT_EQ(rows().Caption(99), "");
 }
 
-TEST_F(MainListTest, EditDialogOkWritesTheTextAndKeepsResultAndMark) {
+// A row's count and mark belong to the URL they came from: a new URL clears them.
+TEST_F(MainListTest, EditDialogOkWritesTheTextAndClearsTheOldResultAndMark) {
   rows().SetItems(1, "7");
   rows().SetImage(1, MainList::Verified);
   select({1});
@@ -76,8 +77,15 @@ TEST_F(MainListTest, EditDialogOkWritesTheTextAndKeepsResultAndMark) {
   });
   command("Edit6");
   EXPECT_EQ(rows().Caption(1), "");
-  EXPECT_EQ(rows().Items(1), "7");
-  EXPECT_EQ(rows().Image(1), MainList::Verified);
+  EXPECT_EQ(rows().Items(1), "");
+  EXPECT_EQ(rows().Image(1), 0);
+  rows().SetItems(0, "3");
+  rows().SetImage(0, MainList::Failed);
+  select({0});
+  GuiTest::ModalWatcher unchanged([](QWidget* dialog) { dialog->findChild<QPushButton*>("Button2")->click(); });
+  command("Edit6");
+  EXPECT_EQ(rows().Items(0), "3") << "OK on the same URL keeps what the row showed";
+  EXPECT_EQ(rows().Image(0), MainList::Failed);
 }
 
 TEST_F(MainListTest, EditDialogCancelAndCloseBoxChangeNothing) {

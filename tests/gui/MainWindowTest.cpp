@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
   // The controls themselves, and every control inside the three locked pages.
   std::set<QString> expected = {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton10", "ToolButton4",
                                 "ToolButton14", "ToolButton11", "ToolButton5", "ToolButton7", "ToolButton8",
-                                "ToolButton9", "Edit2", "cbDoSections", "Panel3", "btnclearLog", "CheckBox1",
+                                "ToolButton9", "Edit2", "Button3", "cbDoSections", "Panel3", "btnclearLog", "CheckBox1",
                                 "rgFileAlreadyExists", "menu:File1", "menu:List1", "menu:Help1",
                                 "menu:Download1", "TabSheet2", "TabSheet3", "TabSheet4", "GroupBox1",
                                 "btnStartVerifyLinks"};
@@ -254,7 +254,6 @@ TEST_F(MainWindowTest, SetBusyLocksExactlyTheRunsControlsAndUnlocksThem) {
   // What stays usable during a run.
   EXPECT_TRUE(control<QMenu>("Connection1")->menuAction()->isEnabled());
   EXPECT_TRUE(control<QTreeWidget>("ListView1")->isEnabled());
-  EXPECT_TRUE(control<QPushButton>("Button3")->isEnabled());
   EXPECT_TRUE(control<QWidget>("TabSheet1")->isEnabled());
   EXPECT_TRUE(control<QWidget>("TabSheet5")->isEnabled());
   EXPECT_TRUE(control<QTreeWidget>("ListView3")->isEnabled());
