@@ -9,6 +9,18 @@
 
 volatile std::sig_atomic_t BatchWindow::InterruptRequested = 0;
 
+namespace {
+
+// "  123 KB/s", or nothing while no rate can be told yet.
+std::string RateText(double kilobytesPerSecond) {
+  if (kilobytesPerSecond < 0) return std::string();
+  char text[32];
+  std::snprintf(text, sizeof text, "  %.0f KB/s", kilobytesPerSecond);
+  return text;
+}
+
+}  // namespace
+
 BatchWindow::BatchWindow(RunSettings settings, HttpSettings connection, bool interactive, bool showProgress)
     : Client(*this),
       Settings(std::move(settings)),
@@ -102,7 +114,8 @@ void BatchWindow::OnWorkBegin(std::int64_t total) {
   Run.BodyStarted();
   Total = total;
   Bytes = 0;
-  TransferStart = LastDraw = std::chrono::steady_clock::now();
+  LastDraw = std::chrono::steady_clock::now();
+  FileRate.Restart();
 }
 
 void BatchWindow::OnWork(std::int64_t bytes) {
@@ -118,34 +131,38 @@ void BatchWindow::DrawProgress(bool final) {
   const auto now = std::chrono::steady_clock::now();
   if (!final && now - LastDraw < std::chrono::milliseconds(100)) return;
   LastDraw = now;
-  const double seconds = std::chrono::duration<double>(now - TransferStart).count();
-  const double rate = seconds > 0 ? static_cast<double>(Bytes) / seconds / 1024.0 : 0.0;
+  const std::string rate = RateText(FileRate.KilobytesPerSecond(Bytes, now));
   char line[160];
   if (Total > 0)
-    std::snprintf(line, sizeof line, "\rfile %s  %lld of %lld KB  %.0f KB/s  %lld%%   ", FilePosition.c_str(),
-                  static_cast<long long>(Bytes / 1024), static_cast<long long>(Total / 1024), rate,
+    std::snprintf(line, sizeof line, "\rfile %s  %lld of %lld KB%s  %lld%%   ", FilePosition.c_str(),
+                  static_cast<long long>(Bytes / 1024), static_cast<long long>(Total / 1024), rate.c_str(),
                   static_cast<long long>(std::min(Bytes, Total) * 100 / Total));
   else
-    std::snprintf(line, sizeof line, "\rfile %s  %lld KB  %.0f KB/s   ", FilePosition.c_str(),
-                  static_cast<long long>(Bytes / 1024), rate);
+    std::snprintf(line, sizeof line, "\rfile %s  %lld KB%s   ", FilePosition.c_str(),
+                  static_cast<long long>(Bytes / 1024), rate.c_str());
   std::fputs(line, stderr);
+}
+
+double BatchWindow::RateMeter::KilobytesPerSecond(std::int64_t bytes, std::chrono::steady_clock::time_point now) {
+  if (FirstBytes < 0) {
+    FirstBytes = bytes;
+    FirstSeen = now;
+  }
+  const double seconds = std::chrono::duration<double>(now - FirstSeen).count();
+  if (seconds < 1.0) return -1.0;
+  return static_cast<double>(bytes - FirstBytes) / seconds / 1024.0;
 }
 
 void BatchWindow::OnRunProgress(const RunProgress& progress) {
   const auto now = std::chrono::steady_clock::now();
-  if (!RunProgressStarted) {
-    RunProgressStarted = true;
-    RunStart = now;
-  }
   Pump();
   const bool last = progress.filesQueued > 0 && progress.filesDone == progress.filesQueued;
   if (!ShowProgress || (!last && now - LastDraw < std::chrono::milliseconds(100))) return;
   LastDraw = now;
-  const double seconds = std::chrono::duration<double>(now - RunStart).count();
-  const double rate = seconds > 0 ? static_cast<double>(progress.received) / seconds / 1024.0 : 0.0;
+  const std::string rate = RateText(RunRate.KilobytesPerSecond(progress.received, now));
   char line[160];
-  std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB  %.0f KB/s   ", FilePosition.c_str(),
-                progress.inFlight, static_cast<long long>(progress.received / 1024), rate);
+  std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB%s   ", FilePosition.c_str(),
+                progress.inFlight, static_cast<long long>(progress.received / 1024), rate.c_str());
   std::fputs(line, stderr);
 }
 

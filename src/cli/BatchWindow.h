@@ -76,7 +76,16 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   RunSummary Summary;
   std::string FilePosition = "-";
   std::int64_t Total = 0, Bytes = 0;
-  std::chrono::steady_clock::time_point TransferStart, LastDraw;
-  bool RunProgressStarted = false;
-  std::chrono::steady_clock::time_point RunStart;
+  std::chrono::steady_clock::time_point LastDraw;
+  // A rate means something only over a while: it is measured from the first
+  // progress report (a continued file's held bytes are no speed) and shown
+  // once a second has passed.
+  struct RateMeter {
+    std::int64_t FirstBytes = -1;
+    std::chrono::steady_clock::time_point FirstSeen;
+    void Restart() { FirstBytes = -1; }
+    // KB/s, or a negative number while too little time has passed.
+    double KilobytesPerSecond(std::int64_t bytes, std::chrono::steady_clock::time_point now);
+  };
+  RateMeter FileRate, RunRate;
 };

@@ -137,8 +137,10 @@ void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
   if (!ok) Run.ReportFailedFile(Kind, file.queued.url, response);
   const int row = file.queued.row;
   BusyTargets.erase(file.queued.path);
+  // A file a Stop broke off was not done: the count says what was.
+  const bool done = !(response.aborted && Run.State.StopRequested);
   FilesInFlight.erase(found);
-  ++Done;
+  if (done) ++Done;
   FileHandled(row);
   ShowInFlight();
   ShowCount();

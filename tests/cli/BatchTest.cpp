@@ -120,6 +120,20 @@ TEST_F(BatchTest, ParallelDownloadsWithTheSameRules) {
   for (const char* wrong : {"0", "101", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
 }
 
+// On a terminal the progress line shows a rate only once it can mean
+// something: a run of small files over in a moment shows none.
+TEST_F(BatchTest, NoRateForAMoment) {
+  for (const char* width : {"1", "3"}) {
+    SCOPED_TRACE(width);
+    const std::string command = std::string(QUARROW_BATCH) + " --no-log --dir " + dir + " --if-exists overwrite --parallel " +
+                                width + " " + web->Url("/files/a.txt?{1-3}");
+    const Outcome outcome = RunCommand({"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(std::string(width) == "1" ? "file 3/3" : "files 3/3"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("KB/s"), std::string::npos) << outcome.errors;
+  }
+}
+
 // On a terminal (a pseudo-terminal from script(1)), Cancel at the
 // file-exists question ends the run, and the run did not succeed.
 TEST_F(BatchTest, CancelAtTheQuestionIsNoSuccess) {

@@ -157,6 +157,7 @@ TEST_F(SimultaneousDownloadsTest, StopEndsThemAllAndStartsNoMore) {
   ASSERT_EQ(window.Results.size(), 4u) << "the files after the Stop were never started";
   for (const FileResult& result : window.Results) EXPECT_EQ(result.outcome, FileOutcome::Partial);
   EXPECT_EQ(window.Labels[RunLabel::Status], "Stopped");
+  EXPECT_EQ(window.Labels[RunLabel::Count], "0/12") << "no file was done";
   EXPECT_EQ(window.LinesStartingWith("Getting ").size(), 4u);
   EXPECT_FALSE(fs::exists(hostDir() / "series"));
   ASSERT_EQ(window.Summaries.size(), 1u);
