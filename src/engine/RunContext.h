@@ -24,6 +24,7 @@ struct RunState {
   bool SkipRequested = false;
   bool Running = false;                    // a run owns the main list's rows
   bool ScanningPage = false;               // one page at a time: the request under way reads a page
+  bool FinishingRows = false;              // the link verifier: a Stop ends it after the row under way
 
   // The one rule of Stop and Skip. Stop ends every request and the run.
   // Skip ends the file transfers under way and the run goes on; it never
@@ -33,6 +34,7 @@ struct RunState {
   // every file in flight, whether its body has begun or not.
   void BodyStarted() { SkipRequested = false; }
   bool WantsAbort(bool bodyFlowing) const {
+    if (FinishingRows) return false;  // its requests are short (a few seconds at most) and each row is finished
     return StopRequested || (bodyFlowing && SkipRequested && !ScanningPage);
   }
   TransferFeed::Cut CutForSeveral(bool filesInFlight) {

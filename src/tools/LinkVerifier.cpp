@@ -17,13 +17,20 @@ bool CheckRows(HttpClient& client, RunState& state, MiscTab& rows) {
     QApplication::processEvents();
     QApplication::processEvents();
   };
+  // A Stop lets the row under way finish (its request is capped by the
+  // caller's time-out) and ends the run after it.
+  struct FinishingRows {
+    RunState& state;
+    explicit FinishingRows(RunState& s) : state(s) { state.FinishingRows = true; }
+    ~FinishingRows() { state.FinishingRows = false; }
+  } finishing(state);
   for (int row = 0; row < rows.VerifyRowCount(); ++row) {
     client.ClearResponse();
     const bool ok = client.Head(ToStd(rows.VerifyRowUrl(row)));
-    if (!ok && state.StopRequested) return true;
     if (!ok) client.Disconnect();
     const QString status = QString::number(client.Response().statusCode);
     rows.SetVerifyResult(row, status, ok && status == QLatin1String("200") ? MainList::Verified : MainList::Failed);
+    if (state.StopRequested) return true;
     if (row >= 6) rows.ScrollVerifyList(18);
     if (!ok) continue;
     pumpTwice();

@@ -1,6 +1,7 @@
 // The link verifier's run over the rows of the Misc tab: a HEAD request for
 // each, its status and mark (only "200" counts as verified), the list
-// scrolled along, and the run's Stop flag looked at after every row.
+// scrolled along, and the run's Stop flag looked at after every row: a Stop
+// lets the row under way finish.
 #pragma once
 
 class HttpClient;

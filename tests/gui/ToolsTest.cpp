@@ -180,7 +180,9 @@ TEST_F(ToolsTest, StopEndsAVerificationAndLeavesTheRestUnchecked) {
   control<QPushButton>("btnStartVerifyLinks")->click();
   auto* list = control<QTreeWidget>("ListView3");
   EXPECT_EQ(list->topLevelItem(0)->text(1), "200");
-  EXPECT_EQ(list->topLevelItem(1)->text(1), "") << "the row being checked is left unchecked";
+  EXPECT_EQ(list->topLevelItem(1)->text(1), "-1") << "the row being checked finishes: no answer in 4 s";
+  EXPECT_EQ(RowMarkOf(list->topLevelItem(1)), MainList::Failed);
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "") << "nothing after it";
   EXPECT_EQ(RowMarkOf(list->topLevelItem(2)), MainList::Plain);
   EXPECT_TRUE(control<QPushButton>("btnStartVerifyLinks")->isEnabled());
   EXPECT_TRUE(control<QToolButton>("ToolButton14")->isEnabled()) << "the window is unlocked";
