@@ -572,7 +572,7 @@ void MainWindow::ShortcutsDropped(const std::vector<std::string>& paths) {
 // ---- About and help ----
 
 void MainWindow::ShowAbout() {
-  if (dialogs) dialogs->about->Show(client->Settings().proxyServer, client->Settings().proxyPort);
+  if (dialogs) dialogs->about->Show(client->Settings().proxyServer, client->Settings().proxyPort, client->ProxyLogin());
 }
 
 void MainWindow::OpenHelp() {

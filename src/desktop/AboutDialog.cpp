@@ -90,9 +90,12 @@ AboutDialog::AboutDialog(QWidget* parent)
 
 AboutDialog::~AboutDialog() = default;
 
-void AboutDialog::Show(const std::string& proxyServer, int proxyPort) {
+void AboutDialog::Show(const std::string& proxyServer, int proxyPort,
+                       const std::pair<std::string, std::string>& proxyLogin) {
   checker->Settings().proxyServer = proxyServer;
   checker->Settings().proxyPort = proxyPort;
+  if (!proxyLogin.first.empty() || !proxyLogin.second.empty())
+    checker->SetProxyLogin(proxyLogin.first, proxyLogin.second);
   exec();
 }
 
@@ -102,16 +105,51 @@ std::string AboutDialog::VersionHost() {
 }
 
 double AboutDialog::VersionOf(const QString& body) {
-  bool ok = false;
-  const double version = QLocale().toDouble(body, &ok);
-  return ok ? version : kThisVersion;
+  // A plain decimal: digits, and at most one decimal separator of the
+  // locale with digits after it. No group separators ("1,000"), signs,
+  // exponents or words ("inf"): anything else reads as this version.
+  const QString separator = QLocale().decimalPoint();
+  const QStringList parts = body.split(separator);
+  if (parts.size() > 2) return kThisVersion;
+  for (const QString& part : parts) {
+    if (part.isEmpty()) return kThisVersion;
+    for (const QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return kThisVersion;
+  }
+  return (parts.size() == 2 ? parts[0] + QLatin1Char('.') + parts[1] : parts[0]).toDouble();
 }
+
+namespace {
+
+// A version number is a few bytes: the check reads no more than this of the answer.
+constexpr std::size_t kLongestVersionAnswer = 4096;
+
+class CappedText final : public BodySink {
+ public:
+  explicit CappedText(std::string& text) : Text(text) {}
+  bool Write(const char* data, std::size_t size) override {
+    if (Text.size() + size > kLongestVersionAnswer) {
+      TooLong = true;
+      return false;  // ends the transfer
+    }
+    Text.append(data, size);
+    return true;
+  }
+  bool TooLong = false;
+
+ private:
+  std::string& Text;
+};
+
+}  // namespace
 
 void AboutDialog::CheckForNewVersion() {
   std::string body;
-  const bool ok = checker->GetText("http://" + VersionHost() + "/vercheck/quarrow.txt", body);
+  CappedText capped(body);
+  const bool ok = checker->Get("http://" + VersionHost() + "/vercheck/quarrow.txt", capped);
   checker->Disconnect();
-  if (!ok || checker->Response().aborted) {
+  if (capped.TooLong) body.clear();  // no version number: no new version
+  if ((!ok && !capped.TooLong) || checker->Response().aborted) {
     MessageBoxes::Show(this, QStringLiteral("Connection failed."),
                        QStringLiteral("Failed to get new version information from ") + QString::fromLatin1(kMakerDomain),
                        MessageBoxes::Icon::Error, MessageBoxes::Ok);

@@ -18,9 +18,10 @@ class AboutDialog final : public QDialog {
   explicit AboutDialog(QWidget* parent = nullptr);
   ~AboutDialog() override;
 
-  // Shows the box; a version check goes through `proxy` (the main client's
-  // proxy server and port, empty for none).
-  void Show(const std::string& proxyServer, int proxyPort);
+  // Shows the box; a version check goes through the main client's proxy
+  // (server and port, empty for none) with the proxy login given for it in
+  // this session (Basic, as the main client's).
+  void Show(const std::string& proxyServer, int proxyPort, const std::pair<std::string, std::string>& proxyLogin = {});
 
   // The version server's host (and port): QUARROW_VERSION_HOST when set,
   // else the build's setting.

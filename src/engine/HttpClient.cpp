@@ -611,6 +611,12 @@ HttpClient::~HttpClient() = default;
 
 bool HttpClient::Connected() const { return Self->OpenSockets > 0; }
 
+std::pair<std::string, std::string> HttpClient::ProxyLogin() const { return Self->ProxyLogin(); }
+
+void HttpClient::SetProxyLogin(const std::string& user, const std::string& password) {
+  Self->ProxyCredentials[Self->ProxyKey()] = {user, password};
+}
+
 void HttpClient::Disconnect() {
   if (Self->Loop) {
     Self->AbortRequested = true;  // the loop breaks its transfers off at its next turn

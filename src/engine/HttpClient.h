@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/BodySink.h"
@@ -147,6 +148,11 @@ class HttpClient {
   // observer), moves the running transfers' data along; call it every few
   // tens of milliseconds from the question's event loop.
   void KeepTransfersMoving();
+
+  // The login given in this session for the configured proxy (empty when
+  // none), and the same kept for another client, as if it had been asked.
+  std::pair<std::string, std::string> ProxyLogin() const;
+  void SetProxyLogin(const std::string& user, const std::string& password);
 
   bool Connected() const;
   // Closes every open connection; during a request, breaks it off.

@@ -243,6 +243,12 @@ TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
        "There is a new version available.\rVersion Number: 1.1\r\rTo download visit mirelight.net or a mirror download site."},
       {"words", "Quarrow Version Status", none},
       {"", "Quarrow Version Status", none},
+      // Only a plain decimal is a version number.
+      {"1,000", "Quarrow Version Status", none},
+      {"inf", "Quarrow Version Status", none},
+      {"1e3", "Quarrow Version Status", none},
+      {"-2", "Quarrow Version Status", none},
+      {"1.2.3", "Quarrow Version Status", none},
       {nullptr, "Connection failed.", "Failed to get new version information from mirelight.net"},
   };
   for (const Case& c : cases) {
@@ -259,6 +265,19 @@ TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
   }
   EXPECT_NE(web.AccessLog().find("ua=Quarrow Version Checker"), std::string::npos);
 
+  // An answer of 20 MB is no version number, and is not read to its end.
+  TestServers::WriteFile(file, "2.0" + std::string(20 << 20, ' '));
+  {
+    GuiTest::ScriptedBoxes boxes;
+    GuiTest::ModalWatcher checking([](QWidget* about) {
+      about->findChild<QPushButton*>("Button2")->click();
+      about->findChild<QPushButton*>("Button1")->click();
+    });
+    control<QToolButton>("ToolButton8")->click();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].text, none);
+  }
+
   // Through the proxy of the Connection Settings: a dead one makes the check fail.
   TestServers::WriteFile(file, "1.01");
   control<QLineEdit>("edtProxyServer")->setText("127.0.0.1");
@@ -272,6 +291,24 @@ TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
   control<QAction>("AboutQuarrow1")->trigger();
   ASSERT_EQ(boxes.Asked().size(), 1u);
   EXPECT_EQ(boxes.Asked()[0].caption, "Connection failed.");
+
+  // A proxy that demands a login: the one given to the main client in this session serves the check too.
+  TestServers::Proxy guarded("checkuser", "checkpass");
+  control<QLineEdit>("edtProxyServer")->setText("127.0.0.1");
+  control<QLineEdit>("edtProxyPort")->setText(QString::number(guarded.Port()));
+  control<QCheckBox>("cbUseProxy")->setChecked(true);
+  form().ApplyConnectionSettings();
+  form().Client().SetProxyLogin("checkuser", "checkpass");
+  {
+    GuiTest::ScriptedBoxes proxied;
+    GuiTest::ModalWatcher checkingAgain([](QWidget* about) {
+      about->findChild<QPushButton*>("Button2")->click();
+      about->findChild<QPushButton*>("Button1")->click();
+    });
+    control<QToolButton>("ToolButton8")->click();
+    ASSERT_EQ(proxied.Asked().size(), 1u);
+    EXPECT_EQ(proxied.Asked()[0].caption, "Quarrow Version Status") << proxied.Asked()[0].text.toStdString();
+  }
   qputenv("QUARROW_VERSION_HOST", savedHost);
 }
 
