@@ -66,7 +66,50 @@ bool Register(const QString& programPath, QString& error) {
   return true;
 }
 
-void Unregister() { QFile::remove(DesktopFile()); }
+QString MimeAppsFile() {
+  QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  if (!base.startsWith(QLatin1Char('/'))) base = QDir::homePath() + QStringLiteral("/.config");
+  return base + QStringLiteral("/mimeapps.list");
+}
+
+namespace {
+
+// Takes our entry out of the scheme's default in the user's mimeapps.list,
+// where xdg-mime put it; another program's default, and every other line,
+// stay as they are.
+void ForgetDefault() {
+  QFile file(MimeAppsFile());
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  file.close();
+  const QString key = QString::fromLatin1(kMimeType) + QLatin1Char('=');
+  QStringList kept;
+  bool inDefaults = false, changed = false;
+  for (const QString& line : lines) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('['))) inDefaults = trimmed == QLatin1String("[Default Applications]");
+    if (inDefaults && trimmed.startsWith(key)) {
+      QStringList apps = trimmed.mid(key.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+      if (apps.removeAll(QString::fromLatin1(kEntryName)) > 0) {
+        changed = true;
+        if (!apps.isEmpty()) kept << key + apps.join(QLatin1Char(';')) + QLatin1Char(';');
+        continue;
+      }
+    }
+    kept << line;
+  }
+  if (!changed) return;
+  QSaveFile rewritten(MimeAppsFile());
+  if (rewritten.open(QIODevice::WriteOnly) && rewritten.write(kept.join(QLatin1Char('\n')).toUtf8()) >= 0)
+    rewritten.commit();
+}
+
+}  // namespace
+
+void Unregister() {
+  QFile::remove(DesktopFile());
+  ForgetDefault();
+}
 
 QString UrlFromCommandLine(const QStringList& arguments) {
   if (arguments.size() < 2) return QString();

@@ -20,8 +20,11 @@ QString DesktopEntry(const QString& programPath);
 // Writes the entry and makes it the default for quarw:// links; false with
 // the reason when the entry could not be written.
 bool Register(const QString& programPath, QString& error);
-// Removes the entry (nothing to remove is no error).
+// Removes the entry (nothing to remove is no error), and the default for
+// quarw:// links in the user's mimeapps.list while it still names the entry.
 void Unregister();
+// The user's mimeapps.list ($XDG_CONFIG_HOME, else ~/.config).
+QString MimeAppsFile();
 
 // The main-list entry a command line asks for: its first argument when it is
 // a "quarw://" link longer than 8 characters, as "http://" plus the rest;

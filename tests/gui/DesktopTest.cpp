@@ -54,9 +54,21 @@ TEST_F(DesktopTest, RegisteringWritesADesktopEntryAndUnregisteringRemovesIt) {
             "Link type registered. When you click\ron a quarw:// link in your browser, Quarrow\rwill startup and handle "
             "it as a HTTP link.");
 
+  // The default xdg-mime set goes with the entry; other programs' defaults stay.
+  const QString mimeApps = LinkHandler::MimeAppsFile();
+  QDir().mkpath(QFileInfo(mimeApps).path());
+  const std::string others = "[Default Applications]\nx-scheme-handler/http=browser.desktop\n";
+  TestServers::WriteFile(mimeApps.toStdString(), others + "x-scheme-handler/quarw=quarrow-quarw.desktop\n"
+                                                 "[Added Associations]\nx-scheme-handler/quarw=quarrow-quarw.desktop;\n");
   for (int time = 0; time < 2; ++time) control<QPushButton>("Button4")->click();
   EXPECT_FALSE(QFile::exists(file));
-  ASSERT_EQ(boxes.Asked().size(), 3u) << "the message comes every time";
+  EXPECT_EQ(GuiTest::ReadAll(mimeApps).toStdString(),
+            others + "[Added Associations]\nx-scheme-handler/quarw=quarrow-quarw.desktop;\n");
+  const std::string another = "[Default Applications]\nx-scheme-handler/quarw=other.desktop\n";
+  TestServers::WriteFile(mimeApps.toStdString(), another);
+  control<QPushButton>("Button4")->click();
+  EXPECT_EQ(GuiTest::ReadAll(mimeApps).toStdString(), another) << "another program's default is not ours to undo";
+  ASSERT_EQ(boxes.Asked().size(), 4u) << "the message comes every time";
   EXPECT_EQ(boxes.Asked()[2].caption, "quarw:// Unregistered");
   EXPECT_EQ(boxes.Asked()[2].text, "Link type unregistered. Quarrow will\rno longer handle quarw:// links.");
 }
