@@ -11,7 +11,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 for file in bin/quarrow bin/quarrow-batch share/applications/quarrow.desktop \
             share/metainfo/net.mirelight.Quarrow.metainfo.xml share/icons/hicolor/scalable/apps/quarrow.svg \
             share/icons/hicolor/48x48/apps/quarrow.png share/icons/hicolor/256x256/apps/quarrow.png \
-            share/man/man1/quarrow-batch.1 share/quarrow/help/index.html share/quarrow/useragents.txt; do
+            share/man/man1/quarrow-batch.1 share/man/man1/quarrow.1 share/quarrow/help/index.html share/quarrow/useragents.txt; do
   [ -f "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 if command -v appstreamcli > /dev/null; then appstreamcli validate --no-net "$prefix/share/metainfo/net.mirelight.Quarrow.metainfo.xml" > /dev/null; fi
