@@ -197,6 +197,11 @@ QLayout* ConnectionTab::BuildBehaviourGrid() {
   simultaneousSpin = Widgets::SpinEdit(this, "seSimultaneous", 1, kMostSimultaneousDownloads, 1);
   simultaneousSpin->setToolTip(QStringLiteral("How many pages and files are fetched at once (1: one after the other)"));
   grid->addWidget(simultaneousSpin, 4, 2);
+  grid->addWidget(Named(Label("Retries:", this), "lblRetries"), 5, 0, 1, 2, Qt::AlignRight);
+  retriesSpin = Widgets::SpinEdit(this, "seRetries", 0, 20, 0);
+  retriesSpin->setToolTip(QStringLiteral("How many more times a file is tried after a passing failure "
+                                         "(a busy server, a dropped connection); 0: none"));
+  grid->addWidget(retriesSpin, 5, 2);
   grid->setColumnStretch(3, 1);
   return grid;
 }
@@ -352,6 +357,7 @@ void ConnectionTab::FillRunSettings(RunSettings& settings) const {
                                                           : RefererMode::Blank;
   settings.constantReferer = ToStd(constantRefererEdit->text());
   settings.simultaneousDownloads = simultaneousSpin->value();
+  settings.retries = retriesSpin->value();
 }
 
 void ConnectionTab::SyncClient() {
@@ -575,6 +581,7 @@ void ConnectionTab::ApplyPreferences(const StoredPreferences& p) {
   caBundleEdit->setText(FromStd(p.httpCaBundle));
   SecureConnectionsToggled();
   simultaneousSpin->setValue(p.simultaneousDownloads);
+  retriesSpin->setValue(p.retries);
 }
 
 void ConnectionTab::StorePreferences(StoredPreferences& p) const {
@@ -603,6 +610,7 @@ void ConnectionTab::StorePreferences(StoredPreferences& p) const {
   p.httpSecure = secureBox->isChecked();
   p.httpCaBundle = ToStd(caBundleEdit->text());
   p.simultaneousDownloads = simultaneousSpin->value();
+  p.retries = retriesSpin->value();
 }
 
 void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
@@ -630,6 +638,7 @@ void ConnectionTab::ApplyJob(const ConfigurationValues& job) {
   caBundleEdit->setText(FromStd(job.caBundle));
   SecureConnectionsToggled();
   simultaneousSpin->setValue(job.simultaneousDownloads);
+  retriesSpin->setValue(job.retries);
   for (const auto& [field, value] : job.cookies) {
     auto* cookie = new QTreeWidgetItem(cookieList);
     cookie->setText(0, FromStd(field));
@@ -652,6 +661,7 @@ void ConnectionTab::StoreJob(ConfigurationValues& job) const {
   job.secureConnections = secureBox->isChecked();
   job.caBundle = ToStd(caBundleEdit->text());
   job.simultaneousDownloads = simultaneousSpin->value();
+  job.retries = retriesSpin->value();
   for (int i = 0; i < cookieList->topLevelItemCount(); ++i)
     job.cookies.emplace_back(ToStd(cookieList->topLevelItem(i)->text(0)), ToStd(cookieList->topLevelItem(i)->text(1)));
 }
@@ -681,6 +691,7 @@ void ConnectionTab::Reset() {
   caBundleEdit->clear();
   SecureConnectionsToggled();
   simultaneousSpin->setValue(1);
+  retriesSpin->setValue(0);
 }
 
 void ConnectionTab::SetBusy(bool busy) {

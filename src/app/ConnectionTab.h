@@ -114,6 +114,7 @@ class ConnectionTab final : public QWidget {
   QRadioButton* http11Button = nullptr;
   QSpinBox* timeOutSpin = nullptr;
   QSpinBox* simultaneousSpin = nullptr;
+  QSpinBox* retriesSpin = nullptr;
   QCheckBox* cookiesBox = nullptr;
   QCheckBox* saveCookiesBox = nullptr;
   QCheckBox* encryptCookiesBox = nullptr;

@@ -1,5 +1,6 @@
 #include "cli/BatchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -10,25 +11,47 @@ const char* const kBatchVersion = "quarrow-batch 1.0 (Beta)";
 const char* const kBatchUsage =
     "usage: quarrow-batch [options] [URL...]\n"
     "Downloads the listed files, or the images or linked files of the listed pages,\n"
-    "into DIR/host/path, with the settings of the Quarrow program.\n"
+    "into DIR/host/path. Settings come from the Quarrow program's stored preferences\n"
+    "(read, never written), then --config, then these options.\n"
     "\n"
+    "Download:\n"
     "  --mode listed|images|links  what to download (default: listed)\n"
-    "  --dir DIR                   download directory (default: the program's)\n"
     "  --list FILE                 more URLs, one a line; \"-\" reads standard input\n"
     "  --config FILE               a configuration file (.hfs, or .hfe encrypted)\n"
     "  --password-file FILE        the password of an encrypted configuration file\n"
     "  --types .zip,.rar           file types for --mode links\n"
     "  --all-types                 every file type for --mode links\n"
-    "  --if-exists overwrite|skip|ask\n"
-    "                              when a file exists (ask needs a terminal)\n"
     "  --no-sections               take {1-9} sections literally\n"
     "  --max-expand N              the most URLs one URL may expand into\n"
-    "  --no-log                    write no activity log\n"
-    "  --summary json              print the run's summary as one JSON object on stdout\n"
+    "  --parallel N                run N transfers at once (pages and files), 1 to 100\n"
+    "  --retry N                   try a file up to N more times after a passing failure\n"
+    "                              (refused or reset connection, time-out, 408, 429, 5xx), 0 to 20\n"
+    "\n"
+    "Connection:\n"
     "  --https                     accept https:// URLs too (certificates are verified)\n"
     "  --cacert FILE               also trust the certificate authorities in FILE (PEM)\n"
-    "  --parallel N                run N transfers at once (pages and files), 1 to 100\n"
-    "                              (default: the program's setting)\n"
+    "  --proxy HOST:PORT           go through this HTTP proxy\n"
+    "  --no-proxy                  connect directly\n"
+    "  --timeout SECONDS           give up on a silent server after this long, 0 to 180 (0: never)\n"
+    "  --limit-rate RATE           at most RATE bytes a second in all (suffix k or M: 200k, 1.5M)\n"
+    "  --redirects N               follow up to N redirects, 1 to 15\n"
+    "  --no-redirects              follow none\n"
+    "  --user-agent TEXT           the User-Agent header (empty: none)\n"
+    "  --referer none|auto|URL     no Referer, the URL's folder, or this URL\n"
+    "  --cookies, --no-cookies     keep the cookies servers set, or not\n"
+    "  --http1.0                   speak HTTP/1.0\n"
+    "\n"
+    "Files:\n"
+    "  --dir DIR                   download directory, made when missing (default: the program's)\n"
+    "  --if-exists overwrite|skip|ask\n"
+    "                              when a file exists; without a terminal, \"ask\" from the\n"
+    "                              stored settings becomes skip\n"
+    "\n"
+    "Output:\n"
+    "  --no-log                    write no activity log\n"
+    "  --summary json              print the run's summary as one JSON object on stdout\n"
+    "  --print-settings            print the settings the run would use, and where each\n"
+    "                              came from (stored, job file, option), and exit\n"
     "  --help, --version\n"
     "\n"
     "Files arrive whole or not at all: a cut transfer is kept as FILE.part and the\n"
@@ -50,6 +73,33 @@ std::vector<std::string> SplitTypes(const std::string& text) {
     start = comma + 1;
   }
   return types;
+}
+
+// A whole decimal number from `least` to `most`; nothing for anything else
+// ("8x", "1e3", "+2", an empty text).
+std::optional<std::int64_t> WholeNumber(const std::optional<std::string>& text, std::int64_t least, std::int64_t most) {
+  if (!text || text->empty()) return std::nullopt;
+  std::int64_t number = 0;
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, number);
+  if (error != std::errc() || stop != end || number < least || number > most) return std::nullopt;
+  return number;
+}
+
+// A rate with an optional suffix: "500", "200k", "1.5M" (k = 1024, M = 1024 * 1024).
+std::optional<std::int64_t> Rate(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::string digits = *text;
+  double scale = 1;
+  if (digits.back() == 'k' || digits.back() == 'K') scale = 1024;
+  if (digits.back() == 'm' || digits.back() == 'M') scale = 1024.0 * 1024.0;
+  if (scale != 1) digits.pop_back();
+  if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string::npos ||
+      std::count(digits.begin(), digits.end(), '.') > 1 || digits.front() == '.' || digits.back() == '.')
+    return std::nullopt;
+  const double rate = std::stod(digits) * scale;
+  if (rate < 1024 || rate > 1e12) return std::nullopt;
+  return static_cast<std::int64_t>(rate);
 }
 
 }  // namespace
@@ -87,12 +137,49 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     } else if (name == "--https") {
       options.https = true;
     } else if (name == "--parallel") {
+      const auto number = WholeNumber(takeValue(), 1, kMostSimultaneousDownloads);
+      if (!number) return needs("a number from 1 to " + std::to_string(kMostSimultaneousDownloads));
+      options.parallel = static_cast<int>(*number);
+    } else if (name == "--retry") {
+      const auto number = WholeNumber(takeValue(), 0, 20);
+      if (!number) return needs("a number from 0 to 20");
+      options.retries = static_cast<int>(*number);
+    } else if (name == "--redirects") {
+      const auto number = WholeNumber(takeValue(), 1, 15);
+      if (!number) return needs("a number from 1 to 15");
+      options.redirects = static_cast<int>(*number);
+    } else if (name == "--no-redirects") {
+      options.redirects = 0;
+    } else if (name == "--timeout") {
+      const auto number = WholeNumber(takeValue(), 0, 180);
+      if (!number) return needs("a number of seconds from 0 to 180");
+      options.timeoutSeconds = static_cast<int>(*number);
+    } else if (name == "--limit-rate") {
+      const auto rate = Rate(takeValue());
+      if (!rate) return needs("a rate of at least 1k bytes a second, such as 200k or 1.5M");
+      options.limitRate = *rate;
+    } else if (name == "--proxy") {
       const auto text = takeValue();
-      int number = 0;
-      if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc() ||
-          number < 1 || number > kMostSimultaneousDownloads)
-        return needs("a number from 1 to " + std::to_string(kMostSimultaneousDownloads));
-      options.parallel = number;
+      const std::size_t colon = text ? text->rfind(':') : std::string::npos;
+      if (!text || colon == std::string::npos || colon == 0 || !WholeNumber(text->substr(colon + 1), 1, 65535))
+        return needs("HOST:PORT, with a port from 1 to 65535");
+      options.proxy = *text;
+    } else if (name == "--no-proxy") {
+      options.proxy = std::string();
+    } else if (name == "--user-agent") {
+      const auto text = takeValue();
+      if (!text) return needs("a text (empty for none)");
+      options.userAgent = *text;
+    } else if (name == "--referer") {
+      const auto text = takeValue();
+      if (!text || text->empty()) return needs("none, auto or a URL");
+      options.referer = *text;
+    } else if (name == "--cookies" || name == "--no-cookies") {
+      options.cookies = name == "--cookies";
+    } else if (name == "--http1.0") {
+      options.http10 = true;
+    } else if (name == "--print-settings") {
+      options.printSettings = true;
     } else if (name == "--cacert") {
       const auto text = takeValue();
       if (!text || text->empty()) return needs("a PEM file of certificate authorities");
@@ -118,11 +205,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     } else if (name == "--no-sections") {
       options.noSections = true;
     } else if (name == "--max-expand") {
-      const auto text = takeValue();
-      std::int64_t number = 0;
-      if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc() || number < 0)
-        return needs("a number");
-      options.maxExpand = number;
+      const auto number = WholeNumber(takeValue(), 0, std::int64_t{1} << 40);
+      if (!number) return needs("a whole number of URLs");
+      options.maxExpand = *number;
     } else if (name == "--summary") {
       if (takeValue() != "json") return needs("json");
       options.jsonSummary = true;

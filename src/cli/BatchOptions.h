@@ -1,6 +1,7 @@
 // The command line of quarrow-batch.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,7 +24,18 @@ struct BatchOptions {
   bool jsonSummary = false;
   bool https = false;                       // --https: secure connections for this run
   std::optional<std::string> caBundle;      // --cacert FILE
-  std::optional<int> parallel;              // --parallel N: transfers at once, 1 to 100                 // --summary json: the run's summary on stdout
+  std::optional<int> parallel;              // --parallel N: transfers at once, 1 to 100
+  std::optional<int> retries;               // --retry N: further tries after a passing failure, 0 to 20
+  // Connection settings for this run; each overrides the stored one.
+  std::optional<int> redirects;             // --redirects N (1 to 15) follows them; --no-redirects: 0
+  std::optional<int> timeoutSeconds;        // --timeout SECONDS, 0 to 180 (0: none)
+  std::optional<std::int64_t> limitRate;    // --limit-rate RATE, bytes a second (0: none)
+  std::optional<std::string> proxy;         // --proxy HOST:PORT; --no-proxy: empty
+  std::optional<std::string> userAgent;     // --user-agent TEXT
+  std::optional<std::string> referer;       // --referer none|auto|URL
+  std::optional<bool> cookies;              // --cookies / --no-cookies
+  bool http10 = false;                      // --http1.0
+  bool printSettings = false;               // --print-settings
   bool help = false;
   bool version = false;
 };

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <map>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -151,6 +155,7 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
   http.secureConnections = c.secureConnections;
   http.extraCaBundle = c.caBundle;
   run.simultaneousDownloads = c.simultaneousDownloads;
+  run.retries = c.retries;
   urls.insert(urls.end(), c.urls.begin(), c.urls.end());
 }
 
@@ -172,9 +177,112 @@ std::string SummaryJson(const RunSummary& summary, double seconds) {
   return json;
 }
 
-bool IsDirectory(const std::string& path) {
+// Makes the download folder with its parents, like mkdir -p: the reason
+// when it cannot, or when something that is no folder is in the way.
+std::string MakeDirectory(const std::string& path) {
+  if (path.empty()) return "no download directory (choose one with --dir)";
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0)
+    return "cannot make the download directory \"" + path + "\": " + (error ? error.message() : std::string("it is missing"));
+  if (!S_ISDIR(info.st_mode)) return "the download directory \"" + path + "\" is not a folder";
+  return std::string();
+}
+
+// Where each setting of the run came from, for --print-settings.
+class SettingSources {
+ public:
+  static constexpr const char* kNames[] = {"mode",       "dir",       "if-exists",  "sections",   "max-expand",
+                                           "types",      "parallel",  "retry",      "https",      "cacert",
+                                           "proxy",      "timeout",   "limit-rate", "redirects",  "user-agent",
+                                           "referer",    "cookies",   "http"};
+  SettingSources() {
+    for (const char* name : kNames) Source[name] = "stored";
+  }
+  // Every setting a job file holds came from it.
+  void FromJobFile() {
+    for (const char* name : {"if-exists", "sections", "types", "parallel", "retry", "https", "cacert", "proxy", "timeout",
+                             "user-agent", "referer"})
+      Source[name] = "job file";
+  }
+  void Set(const std::string& name, const std::string& source) { Source[name] = source; }
+  const std::string& Of(const std::string& name) const { return Source.at(name); }
+
+ private:
+  std::map<std::string, std::string> Source;
+};
+
+void ApplyOptions(const BatchOptions& options, RunSettings& run, HttpSettings& http, SettingSources& sources) {
+  const auto option = [&](const char* name) { sources.Set(name, "option"); };
+  sources.Set("mode", "option");
+  if (options.directory) run.downloadDirectory = *options.directory, option("dir");
+  if (options.types) run.fileTypes = *options.types, option("types");
+  if (options.allTypes) run.allFileTypes = true, option("types");
+  if (options.ifExists) run.fileExistsAction = *options.ifExists, option("if-exists");
+  if (options.noSections) run.expandSections = false, option("sections");
+  if (options.maxExpand) run.maxExpand = *options.maxExpand, option("max-expand");
+  if (options.parallel) run.simultaneousDownloads = *options.parallel, option("parallel");
+  if (options.retries) run.retries = *options.retries, option("retry");
+  if (options.https) http.secureConnections = true, option("https");
+  if (options.caBundle) http.extraCaBundle = *options.caBundle, option("cacert");
+  if (options.proxy) {
+    const std::size_t colon = options.proxy->rfind(':');
+    http.proxyServer = colon == std::string::npos ? std::string() : options.proxy->substr(0, colon);
+    if (colon != std::string::npos) http.proxyPort = std::stoi(options.proxy->substr(colon + 1));
+    option("proxy");
+  }
+  if (options.timeoutSeconds) http.readTimeoutMs = *options.timeoutSeconds * 1000, option("timeout");
+  if (options.limitRate) http.throttleBytesPerSecond = *options.limitRate, option("limit-rate");
+  if (options.redirects) {
+    http.handleRedirects = *options.redirects > 0;
+    if (*options.redirects > 0) http.redirectMaximum = *options.redirects;
+    option("redirects");
+  }
+  if (options.userAgent) http.userAgent = *options.userAgent, option("user-agent");
+  if (options.referer) {
+    if (*options.referer == "none") {
+      run.referer = RefererMode::Blank;
+    } else if (*options.referer == "auto") {
+      run.referer = RefererMode::AutoSpoof;
+    } else {
+      run.referer = RefererMode::Constant;
+      run.constantReferer = *options.referer;
+    }
+    option("referer");
+  }
+  if (options.cookies) http.allowCookies = *options.cookies, option("cookies");
+  if (options.http10) http.http10 = true, option("http");
+}
+
+std::string SettingsReport(const RunSettings& run, const HttpSettings& http, const SettingSources& sources) {
+  std::string report;
+  const auto line = [&](const std::string& name, const std::string& value) {
+    report += name + " = " + value + "  (" + sources.Of(name) + ")\n";
+  };
+  const char* choices[] = {"overwrite", "ask", "skip"};
+  std::string types;
+  for (const std::string& type : run.fileTypes) types += (types.empty() ? "" : ",") + type;
+  line("dir", run.downloadDirectory.empty() ? "(none)" : run.downloadDirectory);
+  line("if-exists", choices[static_cast<int>(run.ExistsChoice())]);
+  line("sections", run.expandSections ? "expanded" : "literal");
+  line("max-expand", std::to_string(run.maxExpand));
+  line("types", run.allFileTypes ? "all" : types.empty() ? "(none)" : types);
+  line("parallel", std::to_string(run.simultaneousDownloads));
+  line("retry", std::to_string(run.retries));
+  line("https", http.secureConnections ? "on" : "off");
+  line("cacert", http.extraCaBundle.empty() ? "(the system's only)" : http.extraCaBundle);
+  line("proxy", http.proxyServer.empty() ? "(none)" : http.proxyServer + ":" + std::to_string(http.proxyPort));
+  line("timeout", http.readTimeoutMs > 0 ? std::to_string(http.readTimeoutMs / 1000) + " s" : "none");
+  line("limit-rate", http.throttleBytesPerSecond > 0 ? std::to_string(http.throttleBytesPerSecond) + " bytes/s" : "none");
+  line("redirects", http.handleRedirects ? "up to " + std::to_string(http.redirectMaximum) : "not followed");
+  line("user-agent", http.userAgent.empty() ? "(none)" : Terminal::Visible(http.userAgent));
+  line("referer", run.referer == RefererMode::Blank       ? "none"
+                  : run.referer == RefererMode::AutoSpoof ? "auto"
+                                                          : Terminal::Visible(run.constantReferer));
+  line("cookies", http.allowCookies ? "kept" : "not kept");
+  line("http", http.http10 ? "1.0" : "1.1 (2 over https)");
+  return report;
 }
 
 }  // namespace
@@ -182,7 +290,7 @@ bool IsDirectory(const std::string& path) {
 int main(int argc, char** argv) {
   const auto parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "quarrow-batch: %s\n%s", error->message.c_str(), kBatchUsage);
+    std::fprintf(stderr, "quarrow-batch: %s\nTry 'quarrow-batch --help' for the options.\n", error->message.c_str());
     return kUsage;
   }
   const BatchOptions& options = std::get<BatchOptions>(parsed);
@@ -191,13 +299,15 @@ int main(int argc, char** argv) {
     return kAllArrived;
   }
   if (options.version) {
-    std::puts(kBatchVersion);
+    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+    std::printf("%s\nlibcurl %s, %s\n", kBatchVersion, curl->version, curl->ssl_version ? curl->ssl_version : "no TLS");
     return kAllArrived;
   }
 
   const StoredPreferences preferences = ReadStoredPreferences(UserStore::Key::OpenForReading(kPreferencesKey));
   RunSettings run = RunSettingsFor(preferences);
   HttpSettings http = ConnectionSettingsFor(preferences);
+  SettingSources sources;
 
   // The command line's URLs first, then the configuration's; they are
   // checked once the configuration has said which schemes it allows.
@@ -207,12 +317,11 @@ int main(int argc, char** argv) {
     const auto configuration = ReadConfiguration(*options.configFile, options.passwordFile, error);
     if (!configuration) return Refuse(error);
     ApplyConfiguration(*configuration, run, http, urls);
+    sources.FromJobFile();
   }
-  if (options.https) http.secureConnections = true;
-  if (options.caBundle) {
-    if (::access(options.caBundle->c_str(), R_OK) != 0) return Refuse("cannot read the CA bundle " + *options.caBundle);
-    http.extraCaBundle = *options.caBundle;
-  }
+  if (options.caBundle && ::access(options.caBundle->c_str(), R_OK) != 0)
+    return Refuse("cannot read the CA bundle " + *options.caBundle);
+  ApplyOptions(options, run, http, sources);
   const WebUrls::Schemes schemes = WebUrls::SchemesFor(http.secureConnections);
   for (const std::string& url : options.urls)
     if (!WebUrls::IsValidAbsoluteUrl(url, schemes))
@@ -224,19 +333,20 @@ int main(int argc, char** argv) {
     const auto listed = UrlsOfList(*text, *options.listFile == "-" ? "standard input" : *options.listFile, schemes);
     urls.insert(urls.end(), listed.begin(), listed.end());
   }
-  if (options.directory) run.downloadDirectory = *options.directory;
-  if (options.types) run.fileTypes = *options.types;
-  if (options.allTypes) run.allFileTypes = true;
-  if (options.ifExists) run.fileExistsAction = *options.ifExists;
-  if (options.noSections) run.expandSections = false;
-  if (options.maxExpand) run.maxExpand = *options.maxExpand;
-  if (options.parallel) run.simultaneousDownloads = *options.parallel;
+  const bool interactive = Terminal::InputIsTerminal() && options.listFile != std::optional<std::string>("-");
+  // Without a terminal nobody can answer: a stored "ask" skips existing files.
+  if (!options.ifExists && !interactive && run.ExistsChoice() == FileExistsChoice::Ask) {
+    run.fileExistsAction = static_cast<int>(FileExistsChoice::Skip);
+    sources.Set("if-exists", "stored \"ask\", no terminal");
+  }
+  if (options.printSettings) {
+    std::fputs(SettingsReport(run, http, sources).c_str(), stdout);
+    return kAllArrived;
+  }
 
   if (urls.empty()) return Refuse("no URLs to work on (give them as arguments, with --list or --config)");
-  if (!IsDirectory(run.downloadDirectory))
-    return Refuse("the download directory \"" + run.downloadDirectory + "\" does not exist (choose one with --dir)");
-  const bool interactive = Terminal::InputIsTerminal() && options.listFile != std::optional<std::string>("-");
-  if (run.fileExistsAction != 0 && run.fileExistsAction != 2 && !interactive)
+  if (const std::string problem = MakeDirectory(run.downloadDirectory); !problem.empty()) return Refuse(problem);
+  if (run.ExistsChoice() == FileExistsChoice::Ask && !interactive)
     return Refuse("asking what to do with existing files needs a terminal; use --if-exists overwrite or skip");
 
   BatchWindow window(run, http, interactive, Terminal::OutputIsTerminal());

@@ -45,5 +45,6 @@ RunSettings RunSettingsFor(const StoredPreferences& p) {
   settings.caseSensitiveTypes = p.filesToSaveCase;
   settings.fileTypes = p.filesToSaveTypes;
   settings.simultaneousDownloads = p.simultaneousDownloads;
+  settings.retries = p.retries;
   return settings;
 }

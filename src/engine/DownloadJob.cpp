@@ -92,37 +92,56 @@ void DownloadJob::DownloadQueued(Variant variant) {
     const QueuedFile file{state.DownloadQueue[i], Run.TargetOf(variant, state.DownloadQueue[i]),
                           i < state.QueueRows.size() ? state.QueueRows[i] : -1};
     const std::string& url = file.url;
-    SetReferer(url);
-    state.SkipRequested = false;
-    TargetWriter writer;
-    const FileLanding::Preparation prepared = Run.Landing.Prepare(file, writer);
-    if (prepared == FileLanding::Preparation::Handled) {
+    bool ok = true;
+    std::optional<TargetWriter> writer;
+    for (int attempt = 0;; ++attempt) {
+      SetReferer(url);
+      state.SkipRequested = false;
+      writer.emplace();
+      const FileLanding::Preparation prepared = Run.Landing.Prepare(file, *writer);
+      if (prepared == FileLanding::Preparation::Cancel) {
+        EndLocked(variant);
+        FinishRun(true);
+        return;
+      }
+      if (prepared == FileLanding::Preparation::Handled) {
+        writer.reset();
+        break;
+      }
+
+      observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
+      Run.Landing.LogGetting(file, *writer);
+      observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
+      if (listed) observer.ProcessMessages();
+
+      client.Request().username = LocalPaths::UserNameOf(url);
+      client.Request().password = LocalPaths::PasswordOf(url);
+      ok = true;
+      if (listed && !client.Request().username.empty()) ok = client.Head(url);
+      if (ok) {
+        client.Request().rangeFrom = writer->ResumeFrom();
+        client.Request().ifRange = writer->Validator();
+        ok = client.Get(url, writer->Sink());
+      }
+      if (ok) break;
+      // A passing failure is tried again, what came kept for the next try to continue.
+      const auto wait = Run.RetryAfter(file, attempt, client.Response());
+      if (!wait) break;
+      Run.Landing.SetAside(file, *writer, client.Response());
+      if (listed) client.Disconnect();
+      if (!Run.WaitBeforeRetry(*wait)) {
+        observer.SetBusy(false);
+        FinishRun(true);
+        return;
+      }
+    }
+    if (!writer) {
       // Handled without a request (it existed, or could not be written): counted all the same.
       observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
       continue;
     }
-    if (prepared == FileLanding::Preparation::Cancel) {
-      EndLocked(variant);
-      FinishRun(true);
-      return;
-    }
-
-    observer.SetLabel(RunLabel::Status, "Downloading: " + LocalPaths::MaskPassword(url));
-    Run.Landing.LogGetting(file, writer);
-    observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
-    if (listed) observer.ProcessMessages();
-
-    client.Request().username = LocalPaths::UserNameOf(url);
-    client.Request().password = LocalPaths::PasswordOf(url);
-    bool ok = true;
-    if (listed && !client.Request().username.empty()) ok = client.Head(url);
-    if (ok) {
-      client.Request().rangeFrom = writer.ResumeFrom();
-      client.Request().ifRange = writer.Validator();
-      ok = client.Get(url, writer.Sink());
-    }
     const HttpResponse& response = client.Response();
-    Run.Landing.Settle(file, writer, response, ok, state.StopRequested);
+    Run.Landing.Settle(file, *writer, response, ok, state.StopRequested);
 
     if (ok) {
       if (state.StopRequested) {

@@ -46,6 +46,7 @@ struct RunProgress {
 struct RunSummary {
   int arrived = 0, skipped = 0, failed = 0, partial = 0;
   int skippedByUser = 0;       // of the skipped, those the user's Skip cut (the rest existed)
+  int retries = 0;             // further tries of files that failed for a passing reason
   int failedRows = 0;          // pages that could not be read, expansions too large
   int removedRows = 0;         // rows dropped because they are not URLs of the accepted schemes
   std::int64_t bytes = 0;

@@ -81,6 +81,15 @@ void FileLanding::LogGetting(const QueuedFile& file, const TargetWriter& writer)
                         std::to_string(writer.ResumeFrom()) + " bytes");
 }
 
+void FileLanding::SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response) {
+  if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300 &&
+      writer.KeepPartial(response)) {
+    PartialsKept.insert(file.path);
+    return;
+  }
+  writer.Discard();
+}
+
 void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
                          bool stopped) {
   const std::string& path = file.path;

@@ -33,6 +33,9 @@ class FileLanding {
   // The log lines of a file whose request starts: what goes where, and
   // where a partial file is continued.
   void LogGetting(const QueuedFile& file, const TargetWriter& writer);
+  // The file's request failed and will be tried again: what came is kept
+  // as its partial file (so that the next try continues it) or dropped.
+  void SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response);
   // The file's request ended. `stopped`: a Stop ended the run, so a file it
   // cut before any data came is not reported.
   void Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok, bool stopped);

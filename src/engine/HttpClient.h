@@ -112,6 +112,9 @@ class TransferFeed {
   virtual void BodyBegins(int /*id*/, std::int64_t /*total*/) {}
   virtual void BodyProgress(int /*id*/, std::int64_t /*received*/) {}
   virtual void BodyEnds(int /*id*/) {}
+  // Whether requests wait to be started later (a retry after a pause): the
+  // run goes on, asking Next() again, while any do.
+  virtual bool Waiting() { return false; }
   // The bytes the bodies begun so far have brought, and how many they
   // announced (or brought, where more): a run's progress as far as known.
   virtual void Progress(std::int64_t /*received*/, std::int64_t /*announced*/) {}

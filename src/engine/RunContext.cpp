@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <thread>
+
 #include "engine/LocalPaths.h"
+#include "engine/Retries.h"
 #include "text/StringFunctions.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
@@ -77,4 +80,27 @@ void RunContext::ReportFailedFile(Variant variant, const std::string& url, const
     Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
   else if (response.statusCode == 404)
     Observer.AddLogLine("**Error 404 Not Found: " + LocalPaths::MaskPassword(url));
+}
+
+std::optional<std::chrono::milliseconds> RunContext::RetryAfter(const QueuedFile& file, int attempt,
+                                                                const HttpResponse& response) {
+  if (attempt >= Settings.retries || !Retries::IsTransient(response) || State.StopRequested) return std::nullopt;
+  const double jitter = std::uniform_real_distribution<double>(0.0, 1.0)(Jitter);
+  const auto wait = Retries::DelayBefore(attempt + 1, response, jitter);
+  const auto seconds = (wait.count() + 500) / 1000;
+  Observer.AddLogLine("retrying in " + std::to_string(seconds) + " s (" + Retries::Reason(response) +
+                      "): " + LocalPaths::MaskPassword(file.url));
+  Tally.Retried();
+  return wait;
+}
+
+bool RunContext::WaitBeforeRetry(std::chrono::milliseconds wait) {
+  const auto due = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    Observer.ProcessMessages();  // where Stop arrives
+    if (State.StopRequested) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(50)));
+  }
 }

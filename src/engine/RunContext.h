@@ -4,7 +4,10 @@
 // paths both take.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,7 @@ struct RunContext {
   RunTally Tally;
   FileLanding Landing;
   std::int64_t Duplicates = 0;  // links dropped as repeats within their page
+  std::minstd_rand Jitter{static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
 
   enum class Variant { ListedFiles, Page };
   // Where a queued URL's file goes.
@@ -74,6 +78,11 @@ struct RunContext {
   // A page could not be read, or is no HTML page: its row says why.
   void PageFailed(int row, const std::string& page, const HttpResponse& response);
   void PageNotHtml(int row, const std::string& contentType);
+  // Whether a file whose request failed on its `attempt` (0: the first)
+  // is tried again; if so, says so in the log and counts it, and gives the wait.
+  std::optional<std::chrono::milliseconds> RetryAfter(const QueuedFile& file, int attempt, const HttpResponse& response);
+  // Waits before a retry, the front end's events handled; false when a Stop ended the wait.
+  bool WaitBeforeRetry(std::chrono::milliseconds wait);
   // The log lines of a file whose request failed, as the variant writes them.
   void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
 };

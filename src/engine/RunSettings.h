@@ -21,6 +21,7 @@ struct RunSettings {
   bool caseSensitiveTypes = false;         // CheckBox4
   std::vector<std::string> fileTypes;      // ListBox4
   int simultaneousDownloads = 1;           // seSimultaneous: transfers at once, 1 to 100
+  int retries = 0;                         // seRetries: further tries of a file that failed for a passing reason, 0 to 20
 
   // The stored choice as an option; a value outside the options asks.
   FileExistsChoice ExistsChoice() const {

@@ -25,6 +25,8 @@ class RunTally {
     RowFailures.assign(static_cast<std::size_t>(rowsLeft > 0 ? rowsLeft : 0), -1);
   }
   int RemovedRows() const { return Summary.removedRows; }
+  // A file is tried again.
+  void Retried() { ++Summary.retries; }
   // Shows the mark of a row whose files have all been handled.
   void MarkRow(int row);
   // The end of the run, however it ends: every row whose files were handled

@@ -27,6 +27,7 @@ SimultaneousRun::Ending SimultaneousRun::Go() {
 
 bool SimultaneousRun::Next(TransferRequest& request, int& id) {
   if (CancelChosen || Run.State.StopRequested) return false;
+  if (NextRetry(request, id)) return true;
   // Files are known work and go first, while enough of them wait to fill
   // every slot; below that the next page is read ahead, so that its files
   // are there before the slots run dry.
@@ -41,10 +42,7 @@ bool SimultaneousRun::Next(TransferRequest& request, int& id) {
 bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting) {
   RunState& state = Run.State;
   while (NextFileIndex < state.DownloadQueue.size()) {
-    // The write buffers of all transfers together stay near one file's.
-    const auto buffer = std::max<std::size_t>(
-        TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Run.Settings.simultaneousDownloads), std::size_t{16} << 10);
-    auto file = std::make_unique<File>(buffer);
+    auto file = std::make_unique<File>(WriteBuffer());
     const std::string& url = state.DownloadQueue[NextFileIndex];
     file->queued = {url, Run.TargetOf(Kind, url),
                     NextFileIndex < state.QueueRows.size() ? state.QueueRows[NextFileIndex] : -1};
@@ -69,26 +67,63 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
       return false;
     }
 
-    const QueuedFile& queued = file->queued;
-    request.url = queued.url;
-    request.fields = HttpRequestFields{};
-    request.fields.referer = Run.RefererFor(queued.url);
-    request.fields.username = LocalPaths::UserNameOf(queued.url);
-    request.fields.password = LocalPaths::PasswordOf(queued.url);
-    request.fields.rangeFrom = file->writer.ResumeFrom();
-    request.fields.ifRange = file->writer.Validator();
-    request.sink = &file->writer.Sink();
-    request.withBody = true;
-    request.skippable = true;
-    Run.Landing.LogGetting(queued, file->writer);
-    id = NextId++;
-    BusyTargets.insert(queued.path);
-    FilesInFlight.emplace(id, std::move(file));
-    ShowInFlight();
-    ShowCount();
+    Start(std::move(file), request, id);
     return true;
   }
   return false;
+}
+
+bool SimultaneousRun::NextRetry(TransferRequest& request, int& id) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = std::find_if(Retrying.begin(), Retrying.end(), [&](const Retry& retry) { return retry.due <= now; });
+  if (due == Retrying.end()) return false;
+  const Retry retry = *due;
+  Retrying.erase(due);
+  auto file = std::make_unique<File>(WriteBuffer());
+  file->queued = retry.queued;
+  file->attempt = retry.attempt;
+  BusyTargets.erase(retry.queued.path);
+  switch (Run.Landing.Prepare(file->queued, file->writer)) {
+    case FileLanding::Preparation::Request:
+      Start(std::move(file), request, id);
+      return true;
+    case FileLanding::Preparation::Handled:
+      ++Done;
+      FileHandled(retry.queued.row);
+      ShowCount();
+      return false;
+    case FileLanding::Preparation::Cancel:
+      CancelChosen = true;
+      Run.State.StopRequested = true;
+      return false;
+  }
+  return false;
+}
+
+void SimultaneousRun::Start(std::unique_ptr<File> file, TransferRequest& request, int& id) {
+  const QueuedFile& queued = file->queued;
+  request.url = queued.url;
+  request.fields = HttpRequestFields{};
+  request.fields.referer = Run.RefererFor(queued.url);
+  request.fields.username = LocalPaths::UserNameOf(queued.url);
+  request.fields.password = LocalPaths::PasswordOf(queued.url);
+  request.fields.rangeFrom = file->writer.ResumeFrom();
+  request.fields.ifRange = file->writer.Validator();
+  request.sink = &file->writer.Sink();
+  request.withBody = true;
+  request.skippable = true;
+  Run.Landing.LogGetting(queued, file->writer);
+  id = NextId++;
+  BusyTargets.insert(queued.path);
+  FilesInFlight.emplace(id, std::move(file));
+  ShowInFlight();
+  ShowCount();
+}
+
+std::size_t SimultaneousRun::WriteBuffer() const {
+  // The write buffers of all transfers together stay near one file's.
+  return std::max<std::size_t>(TargetWriter::kDefaultBuffer / static_cast<std::size_t>(Run.Settings.simultaneousDownloads),
+                               std::size_t{16} << 10);
 }
 
 bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
@@ -133,6 +168,16 @@ void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
   const auto found = FilesInFlight.find(id);
   if (found == FilesInFlight.end()) return;
   File& file = *found->second;
+  if (!ok) {
+    // A passing failure waits for its time and is tried again, continuing what came.
+    if (const auto wait = Run.RetryAfter(file.queued, file.attempt, response)) {
+      Run.Landing.SetAside(file.queued, file.writer, response);
+      Retrying.push_back({file.queued, file.attempt + 1, std::chrono::steady_clock::now() + *wait});
+      FilesInFlight.erase(found);  // its target stays busy until the retry
+      ShowInFlight();
+      return;
+    }
+  }
   Run.Landing.Settle(file.queued, file.writer, response, ok, Run.State.StopRequested);
   if (!ok) Run.ReportFailedFile(Kind, file.queued.url, response);
   const int row = file.queued.row;

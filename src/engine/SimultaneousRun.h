@@ -9,6 +9,7 @@
 // page and all its files are done.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +33,7 @@ class SimultaneousRun final : public TransferFeed {
   bool Next(TransferRequest& request, int& id) override;
   void Finished(int id, const HttpResponse& response, bool ok) override;
   Cut Interruption() override;
+  bool Waiting() override { return !Retrying.empty(); }
   void Progress(std::int64_t received, std::int64_t announced) override;
 
  private:
@@ -44,11 +46,23 @@ class SimultaneousRun final : public TransferFeed {
     explicit File(std::size_t buffer) : writer(buffer) {}
     QueuedFile queued;
     TargetWriter writer;
+    int attempt = 0;  // 0: the first try
+  };
+  // A file that failed for a passing reason, waiting to be tried again.
+  struct Retry {
+    QueuedFile queued;
+    int attempt = 0;
+    std::chrono::steady_clock::time_point due;
   };
 
   // The next queued file that can start now: true with the request, false
   // when none can (none left, or its target is being written by another).
   bool NextFile(TransferRequest& request, int& id, bool& waiting);
+  // A retry whose time has come, started: true with the request.
+  bool NextRetry(TransferRequest& request, int& id);
+  // The request of a prepared file, and the file in flight.
+  void Start(std::unique_ptr<File> file, TransferRequest& request, int& id);
+  std::size_t WriteBuffer() const;
   bool NextPage(TransferRequest& request, int& id);
   void PageRead(Page& page, const HttpResponse& response, bool ok);
   // A file of `row` was handled; the row is marked once all are and its page is read.
@@ -66,7 +80,8 @@ class SimultaneousRun final : public TransferFeed {
   bool CancelChosen = false;
   std::map<int, std::unique_ptr<File>> FilesInFlight;  // in flight, by transfer
   std::map<int, Page> PagesInFlight;                   // in flight, by transfer
-  std::set<std::string> BusyTargets;           // the files being written now
+  std::set<std::string> BusyTargets;           // the files being written now, or waiting to be tried again
+  std::vector<Retry> Retrying;
   std::vector<int> FilesLeft;                  // per row: queued files not yet handled
   std::vector<bool> RowQueued;                 // per row: all its files are in the queue
   RunProgress Shown;

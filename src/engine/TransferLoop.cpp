@@ -134,7 +134,15 @@ bool TransferLoop::Run() {
     // A feed with nothing to start now may have more once a running transfer ends.
     while (!NoMore && static_cast<int>(Slots.size()) < Limit)
       if (!StartNext()) break;
-    if (Slots.empty()) break;
+    if (Slots.empty()) {
+      if (NoMore || !Feed.Waiting()) break;
+      // Nothing runs, but a request waits for its time: pump while it does.
+      std::this_thread::sleep_for(kPumpInterval);
+      LastPump = Clock::now();
+      Client.Observer.Pump();
+      Interrupt();
+      continue;
+    }
 
     int running = 0;
     if (const CURLMcode performed = curl_multi_perform(S.Multi, &running); performed != CURLM_OK) {

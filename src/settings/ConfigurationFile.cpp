@@ -49,6 +49,7 @@ void SaveConfiguration(IniFile& ini, const ConfigurationValues& values) {
   ini.WriteBool("Main", "SecureConnections", values.secureConnections);
   ini.WriteString("Main", "CABundle", values.caBundle);
   ini.WriteInteger("Main", "SimultaneousDownloads", values.simultaneousDownloads);
+  ini.WriteInteger("Main", "Retries", values.retries);
 }
 
 ConfigurationValues LoadConfiguration(const IniFile& ini) {
@@ -72,6 +73,7 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.secureConnections = ini.ReadBool("Main", "SecureConnections", false);
   values.caBundle = ini.ReadString("Main", "CABundle", "");
   values.simultaneousDownloads = std::clamp(ini.ReadInteger("Main", "SimultaneousDownloads", 1), 1, kMostSimultaneousDownloads);
+  values.retries = std::clamp(ini.ReadInteger("Main", "Retries", 0), 0, 20);
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
   const auto cookies = ini.ReadSectionMap("Cookies");

@@ -33,6 +33,7 @@ struct ConfigurationValues {
   bool secureConnections = false;           // cbSecureConnections
   std::string caBundle;                     // edtCABundle
   int simultaneousDownloads = 1;            // seSimultaneous, 1..kMostSimultaneousDownloads
+  int retries = 0;                          // seRetries, 0..20; absent reads as 0
 };
 
 // Writes the values into the file in place, in the order of the format.

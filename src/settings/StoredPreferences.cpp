@@ -86,6 +86,7 @@ StoredPreferences ReadStoredPreferences(const UserStore::Key& key) {
   if (const auto secure = key.ReadBool("HTTPSecure")) p.httpSecure = *secure;
   if (auto bundle = key.ReadString("HTTPCABundle")) p.httpCaBundle = std::move(*bundle);
   if (const auto count = key.ReadInteger("SimultaneousDownloads")) p.simultaneousDownloads = std::clamp(*count, 1, kMostSimultaneousDownloads);
+  if (const auto count = key.ReadInteger("Retries")) p.retries = std::clamp(*count, 0, 20);
   // The positions decide the sizes, whatever sizes were stored.
   if (p.valuesRead >= 25) {
     p.httpRxBuffer = BufferSizeOfPosition(p.httpRxBufferPos);
@@ -129,4 +130,5 @@ void WriteStoredPreferences(UserStore::Key& key, const StoredPreferences& p) {
   key.WriteBool("HTTPSecure", p.httpSecure);
   key.WriteString("HTTPCABundle", p.httpCaBundle);
   key.WriteInteger("SimultaneousDownloads", p.simultaneousDownloads);
+  key.WriteInteger("Retries", p.retries);
 }

@@ -60,6 +60,7 @@ struct StoredPreferences {
   bool httpSecure = false;                 // cbSecureConnections
   std::string httpCaBundle;                // edtCABundle
   int simultaneousDownloads = 1;           // seSimultaneous, 1..kMostSimultaneousDownloads
+  int retries = 0;                         // seRetries, 0..20; absent reads as 0
 };
 
 StoredPreferences ReadStoredPreferences(const UserStore::Key& key);

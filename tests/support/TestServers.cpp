@@ -343,3 +343,32 @@ SilentServer::SilentServer() {
 SilentServer::~SilentServer() { ::close(Socket); }
 
 }  // namespace TestServers
+
+namespace TestServers {
+
+ScriptedServer::ScriptedServer() {
+  const std::string log = Root.Path() + "/requests.log";
+  WriteFile(log, "");
+  Process = StartOnFreePort(
+      "the scripted server",
+      [&](int port) -> std::vector<std::string> {
+        return {"/usr/bin/python3", QUARROW_TESTS_DIR "/support/scripted_server.py", std::to_string(port), log};
+      },
+      Root.Path() + "/server.out", ListenPort);
+}
+
+ScriptedServer::~ScriptedServer() { Stop(Process); }
+
+std::string ScriptedServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(ListenPort) + path;
+}
+
+std::vector<std::string> ScriptedServer::Requests(const std::string& marker) const {
+  std::vector<std::string> lines;
+  std::istringstream log(ReadFile(Root.Path() + "/requests.log"));
+  for (std::string line; std::getline(log, line);)
+    if (line.find(marker) != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace TestServers

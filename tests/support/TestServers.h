@@ -108,6 +108,23 @@ class Proxy {
   pid_t Process = -1;
 };
 
+// A scripted HTTP server (support/scripted_server.py): statuses in a given
+// order, Retry-After, and a connection broken in the middle of a body; every
+// request it saw is in its log.
+class ScriptedServer {
+ public:
+  ScriptedServer();
+  ~ScriptedServer();
+  std::string Url(const std::string& path) const;
+  // The logged requests ("GET /path|range=...|ifrange=...") whose line holds `marker`.
+  std::vector<std::string> Requests(const std::string& marker) const;
+
+ private:
+  TempDir Root;
+  int ListenPort = 0;
+  pid_t Process = -1;
+};
+
 // Accepts connections (through the kernel's backlog) and never sends a byte.
 class SilentServer {
  public:

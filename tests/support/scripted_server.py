@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""A scripted HTTP/1.1 server for the retry tests: `scripted_server.py PORT LOG`.
+
+/seq/ID?A,B,C  answers the n-th request for ID with the n-th status of the
+               list (the last one repeats): "200" sends "payload ID\\n", "429:2"
+               sends 429 with Retry-After: 2, any other code an empty body.
+/reset/ID      100,000 bytes with ETag "v1" and byte ranges (If-Range
+               honoured); the first request for ID breaks its connection
+               after 40,000 of them.
+Every request is logged to LOG as "METHOD PATH|range=...|ifrange=...".
+"""
+import http.server
+import socket
+import sys
+import threading
+
+COUNTS = {}
+LOCK = threading.Lock()
+BODY = bytes((i * 7 + i // 251) % 256 for i in range(100000))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def nth(self, key):
+        with LOCK:
+            COUNTS[key] = COUNTS.get(key, 0) + 1
+            return COUNTS[key]
+
+    def do_GET(self):
+        with open(sys.argv[2], "a") as log:
+            log.write("%s %s|range=%s|ifrange=%s\n" % (self.command, self.path, self.headers.get("Range", "-"),
+                                                      self.headers.get("If-Range", "-")))
+        path, _, query = self.path.partition("?")
+        if path.startswith("/seq/"):
+            steps = query.split(",")
+            step = steps[min(self.nth(path), len(steps)) - 1]
+            code, _, after = step.partition(":")
+            body = ("payload %s\n" % path[5:]).encode() if code == "200" else b""
+            self.send_response(int(code))
+            if after:
+                self.send_header("Retry-After", after)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        elif path.startswith("/reset/"):
+            first = self.nth(path) == 1
+            start = 0
+            ranged = self.headers.get("Range", "")
+            if ranged.startswith("bytes=") and self.headers.get("If-Range", '"v1"') == '"v1"':
+                start = int(ranged[6:].split("-")[0])
+            self.send_response(206 if start else 200)
+            self.send_header("ETag", '"v1"')
+            self.send_header("Accept-Ranges", "bytes")
+            if start:
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(BODY) - 1, len(BODY)))
+            self.send_header("Content-Length", str(len(BODY) - start))
+            self.end_headers()
+            if first:
+                self.wfile.write(BODY[:40000])
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+                self.close_connection = True
+                return
+            self.wfile.write(BODY[start:])
+        else:
+            self.send_response(404)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+
+if __name__ == "__main__":
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
+    server.daemon_threads = True
+    server.serve_forever()
