@@ -162,8 +162,9 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
 // "arrived 3, skipped 0, failed 1, partial 0, 12345 bytes in 0.4 s"
 std::string SummaryLine(const RunSummary& summary, double seconds) {
   char line[200];
-  std::snprintf(line, sizeof line, "arrived %d, skipped %d, failed %d, partial %d, %lld bytes in %.1f s", summary.arrived,
-                summary.skipped, summary.failed, summary.partial, static_cast<long long>(summary.bytes), seconds);
+  std::snprintf(line, sizeof line, "arrived %d, skipped %d, failed %d, partial %d, %lld bytes in %.1f s%s", summary.arrived,
+                summary.skipped, summary.failed, summary.partial, static_cast<long long>(summary.bytes), seconds,
+                summary.retries > 0 ? (", " + std::to_string(summary.retries) + " retries").c_str() : "");
   return line;
 }
 
@@ -171,9 +172,10 @@ std::string SummaryJson(const RunSummary& summary, double seconds) {
   char json[300];
   std::snprintf(json, sizeof json,
                 "{\"arrived\":%d,\"skipped\":%d,\"failed\":%d,\"partial\":%d,\"failed_rows\":%d,"
-                "\"removed_rows\":%d,\"bytes\":%lld,\"seconds\":%.3f,\"stopped\":%s}",
+                "\"removed_rows\":%d,\"bytes\":%lld,\"seconds\":%.3f,\"retries\":%d,\"stopped\":%s}",
                 summary.arrived, summary.skipped, summary.failed, summary.partial, summary.failedRows,
-                summary.removedRows, static_cast<long long>(summary.bytes), seconds, summary.stopped ? "true" : "false");
+                summary.removedRows, static_cast<long long>(summary.bytes), seconds, summary.retries,
+                summary.stopped ? "true" : "false");
   return json;
 }
 

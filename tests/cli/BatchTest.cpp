@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +121,128 @@ TEST_F(BatchTest, ParallelDownloadsWithTheSameRules) {
   for (const char* wrong : {"0", "101", "four"}) EXPECT_EQ(Run({"--parallel", wrong, web->Url("/files/a.txt")}).status, 2);
 }
 
+// Every connection option overrides the stored setting for the run, as
+// nginx's log or the outcome shows.
+TEST_F(BatchTest, EveryOptionTakesEffect) {
+  TestServers::WriteFile(web->DocumentRoot() + "/files/rate.bin", std::string(300 * 1024, 'r'));
+  const std::string a = web->Url("/files/a.txt");
+  struct Case {
+    std::vector<std::string> options;
+    std::string url;
+    int status;
+    std::string logged;  // in nginx's line for the request, when not empty
+  };
+  const std::vector<Case> cases = {
+      {{"--user-agent", "Q-Agent/9"}, a + "?ua", 0, "|ua=Q-Agent/9|"},
+      {{"--referer", "http://ref.example/"}, a + "?ref", 0, "|ref=http://ref.example/|"},
+      {{"--referer", "auto"}, a + "?auto", 0, "|ref=" + web->Url("/files/") + "|"},
+      {{"--http1.0"}, a + "?old", 0, " HTTP/1.0|HTTP/1.0|"},
+      {{"--redirects", "3"}, web->Url("/redirect?followed"), 0, ""},
+      {{"--no-redirects"}, web->Url("/redirect?refused"), 1, ""},
+      {{"--proxy", "127.0.0.1:" + std::to_string(TestServers::FreePort())}, a + "?deadproxy", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    std::vector<std::string> arguments = {"--dir", dir, "--no-log", "--if-exists", "overwrite"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(c.url);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, c.status) << outcome.errors;
+    if (!c.logged.empty()) {
+      const std::string query = c.url.substr(c.url.find('?'));
+      const std::string log = web->AccessLogWith(query + " ");
+      const std::size_t line = log.find(query + " ");
+      ASSERT_NE(line, std::string::npos);
+      EXPECT_NE(log.substr(log.rfind('\n', line) + 1).find(c.logged), std::string::npos) << log;
+    }
+  }
+
+  // The time-out and the rate limit: a silent server given up after a second,
+  // 300 KiB at 200 KiB a second taking longer than one.
+  TestServers::SilentServer silent;
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome silentRun = Run({"--dir", dir, "--no-log", "--timeout", "1",
+                                 "http://127.0.0.1:" + std::to_string(silent.Port()) + "/x"});
+  EXPECT_EQ(silentRun.status, 1);
+  EXPECT_NE(silentRun.errors.find("no data for 1000 ms"), std::string::npos) << silentRun.errors;
+  const auto middle = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run({"--dir", dir, "--no-log", "--if-exists", "overwrite", "--limit-rate", "200k", web->Url("/files/rate.bin")}).status, 0);
+  EXPECT_LT(middle - start, std::chrono::seconds(5));
+  EXPECT_GT(std::chrono::steady_clock::now() - middle, std::chrono::milliseconds(1200));
+
+  // Retries, with the count in the summary.
+  TestServers::ScriptedServer flaky;
+  const Outcome retried = Run({"--dir", dir, "--no-log", "--retry", "2", "--summary", "json", flaky.Url("/seq/cli?503,200")});
+  EXPECT_EQ(retried.status, 0) << retried.errors;
+  EXPECT_NE(retried.errors.find("\"retries\":1"), std::string::npos) << retried.errors;
+}
+
+// A pipeline with no terminal and no stored settings works: the folder is
+// made, and existing files are skipped rather than asked about.
+TEST_F(BatchTest, APipelineWithoutATerminalOrStoredSettings) {
+  const std::string folder = dir + "/new/folder";
+  const std::string list = web->Url("/files/a.txt") + "\n";
+  const Outcome first = Run({"--list", "-", "--dir", folder, "--no-log"}, list);
+  EXPECT_EQ(first.status, 0) << first.errors;
+  const fs::path landed = fs::path(folder) / ("127.0.0.1_" + std::to_string(web->Port())) / "files/a.txt";
+  EXPECT_TRUE(fs::exists(landed));
+  TestServers::WriteFile(landed.string(), "mine");
+  const Outcome second = Run({"--list", "-", "--dir", folder, "--no-log"}, list);
+  EXPECT_EQ(second.status, 0) << second.errors;
+  EXPECT_EQ(TestServers::ReadFile(landed.string()), "mine") << "skipped, not overwritten";
+  TestServers::WriteFile(dir + "/plainfile", "x");
+  const Outcome notAFolder = Run({"--dir", dir + "/plainfile", "--no-log", web->Url("/files/a.txt")});
+  EXPECT_EQ(notAFolder.status, 2);
+  EXPECT_NE(notAFolder.errors.find("is not a folder"), std::string::npos) << notAFolder.errors;
+}
+
+TEST_F(BatchTest, PrintSettingsNamesWhereEachComesFrom) {
+  const std::string job = home.Path() + "/job.hfs";
+  TestServers::WriteFile(job, "[Main]\r\nUseProxy=1\r\nProxyServer=proxy.local\r\nProxyPort=3128\r\nFileExistsAction=2\r\n"
+                              "EncryptSettings=0\r\nCipher=0\r\n[URLs]\r\nCount=0\r\n");
+  const Outcome outcome = Run({"--print-settings", "--config", job, "--retry", "4", "--user-agent", "Q"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  for (const char* line : {"proxy = proxy.local:3128  (job file)", "retry = 4  (option)", "user-agent = Q  (option)",
+                           "max-expand = 5000  (stored)", "if-exists = skip  (job file)"})
+    EXPECT_NE(outcome.errors.find(line), std::string::npos) << line << "\n" << outcome.errors;
+  for (const char* wrong : {"--retry=21", "--timeout=x", "--limit-rate=10", "--proxy=nohost", "--parallel=8x", "--max-expand=1e3"}) {
+    const Outcome refused = Run({wrong, web->Url("/files/a.txt")});
+    EXPECT_EQ(refused.status, 2) << wrong;
+    EXPECT_NE(refused.errors.find("needs"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.errors.find("usage:"), std::string::npos) << "one line and a hint, not the whole usage";
+  }
+}
+
+// The man page and --help name the same options.
+TEST_F(BatchTest, TheManPageNamesEveryOptionOfTheHelp) {
+  const Outcome help = Run({"--help"});
+  const std::string page = TestServers::ReadFile(QUARROW_SOURCE_DIR "/data/quarrow-batch.1");
+  ASSERT_FALSE(page.empty());
+  std::set<std::string> inHelp, inPage;
+  for (std::size_t at = help.errors.find("--"); at != std::string::npos; at = help.errors.find("--", at + 2)) {
+    const std::size_t end = help.errors.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.", at + 2);
+    std::string name = help.errors.substr(at, end - at);
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (name.size() > 2) inHelp.insert(name);
+  }
+  for (std::size_t at = page.find("\\-\\-"); at != std::string::npos; at = page.find("\\-\\-", at + 4)) {
+    std::string name = "--";
+    for (std::size_t i = at + 4; i < page.size(); ++i) {
+      if (page.compare(i, 2, "\\-") == 0) {
+        name += '-';
+        ++i;
+      } else if (std::isalnum(static_cast<unsigned char>(page[i])) || page[i] == '.') {
+        name += page[i];
+      } else {
+        break;
+      }
+    }
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (name.size() > 2) inPage.insert(name);
+  }
+  EXPECT_EQ(inHelp, inPage);
+}
+
 // On a terminal the progress line shows a rate only once it can mean
 // something: a run of small files over in a moment shows none.
 TEST_F(BatchTest, NoRateForAMoment) {
@@ -157,13 +280,14 @@ TEST_F(BatchTest, ExitStatusesAndClearMessages) {
       {{"--dir", dir, "--if-exists", "skip", web->Url("/status/404")}, 1, ""},
       {{"--bogus"}, 2, "unknown option --bogus"},
       {{"--dir", dir, "--if-exists", "skip", "https://127.0.0.1/x"}, 2, "not a valid absolute http:// URL"},
-      {{"--dir", dir + "/missing", "--if-exists", "skip", web->Url("/files/a.txt")}, 2, "does not exist"},
+      {{"--dir", dir + "/in-the-way", "--if-exists", "skip", web->Url("/files/a.txt")}, 2, "is not a folder"},
       {{"--dir", dir, "--list", dir + "/no-such-list"}, 2, "cannot read the list file"},
       {{"--dir", dir, "--config", dir + "/no-such.hfs"}, 2, "cannot read the configuration file"},
-      {{"--dir", dir, web->Url("/files/a.txt")}, 2, "needs a terminal"},  // the stored choice is "ask"
+      {{"--dir", dir, web->Url("/files/a.txt")}, 0, ""},  // the stored "ask" skips without a terminal
       {{"--dir", dir, "--if-exists", "ask", web->Url("/files/a.txt")}, 2, "needs a terminal"},
       {{"--mode", "sideways"}, 2, "--mode needs"},
   };
+  TestServers::WriteFile(dir + "/in-the-way", "a file");
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << outcome.errors;
