@@ -11,9 +11,17 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 for file in bin/quarrow bin/quarrow-batch share/applications/quarrow.desktop \
             share/metainfo/net.mirelight.Quarrow.metainfo.xml share/icons/hicolor/scalable/apps/quarrow.svg \
             share/icons/hicolor/48x48/apps/quarrow.png share/icons/hicolor/256x256/apps/quarrow.png \
-            share/man/man1/quarrow-batch.1 share/man/man1/quarrow.1 share/quarrow/help/index.html share/quarrow/useragents.txt; do
+            share/man/man1/quarrow-batch.1 share/man/man1/quarrow.1 \
+            share/bash-completion/completions/quarrow-batch share/zsh/site-functions/_quarrow-batch share/quarrow/help/index.html share/quarrow/useragents.txt; do
   [ -f "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
+# The bash completion offers the options, and the choices of one.
+complete_words() {
+  bash -c 'source "$1"; COMP_WORDS=($2); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); _quarrow_batch; echo "${COMPREPLY[*]}"' _ \
+    "$prefix/share/bash-completion/completions/quarrow-batch" "$1"
+}
+[ "$(complete_words 'quarrow-batch --ret')" = "--retry" ] || { echo "bash completion: --ret"; exit 1; }
+[ "$(complete_words 'quarrow-batch --mode i')" = "images" ] || { echo "bash completion: --mode i"; exit 1; }
 if command -v appstreamcli > /dev/null; then appstreamcli validate --no-net "$prefix/share/metainfo/net.mirelight.Quarrow.metainfo.xml" > /dev/null; fi
 grep -q '^Exec=quarrow %u$' "$prefix/share/applications/quarrow.desktop"
 grep -q '^Icon=quarrow$' "$prefix/share/applications/quarrow.desktop"
