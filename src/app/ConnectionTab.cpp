@@ -197,11 +197,16 @@ QLayout* ConnectionTab::BuildBehaviourGrid() {
   simultaneousSpin = Widgets::SpinEdit(this, "seSimultaneous", 1, kMostSimultaneousDownloads, 1);
   simultaneousSpin->setToolTip(QStringLiteral("How many pages and files are fetched at once (1: one after the other)"));
   grid->addWidget(simultaneousSpin, 4, 2);
-  grid->addWidget(Named(Label("Retries:", this), "lblRetries"), 5, 0, 1, 2, Qt::AlignRight);
+  // Retries share the row: the tab has no height to spare.
+  auto* retriesRow = new QHBoxLayout;
+  retriesRow->setContentsMargins(0, 0, 0, 0);
+  retriesRow->addWidget(Named(Label("Retries:", this), "lblRetries"));
   retriesSpin = Widgets::SpinEdit(this, "seRetries", 0, 20, 0);
   retriesSpin->setToolTip(QStringLiteral("How many more times a file is tried after a passing failure "
                                          "(a busy server, a dropped connection); 0: none"));
-  grid->addWidget(retriesSpin, 5, 2);
+  retriesRow->addWidget(retriesSpin);
+  retriesRow->addStretch(1);
+  grid->addLayout(retriesRow, 4, 3);
   grid->setColumnStretch(3, 1);
   return grid;
 }
