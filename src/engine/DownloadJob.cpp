@@ -93,6 +93,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
                           i < state.QueueRows.size() ? state.QueueRows[i] : -1};
     const std::string& url = file.url;
     bool ok = true;
+    bool startedOver = false;
     std::optional<TargetWriter> writer;
     for (int attempt = 0;; ++attempt) {
       SetReferer(url);
@@ -124,6 +125,12 @@ void DownloadJob::DownloadQueued(Variant variant) {
         ok = client.Get(url, writer->Sink());
       }
       if (ok) break;
+      // A continuation refused as asked starts over from the first byte, once.
+      if (!startedOver && Run.Landing.StartOver(file, *writer)) {
+        startedOver = true;
+        --attempt;
+        continue;
+      }
       // A passing failure is tried again, what came kept for the next try to continue.
       const auto wait = Run.RetryAfter(file, attempt, client.Response());
       if (!wait) break;

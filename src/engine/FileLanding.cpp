@@ -82,12 +82,30 @@ void FileLanding::LogGetting(const QueuedFile& file, const TargetWriter& writer)
 }
 
 void FileLanding::SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response) {
-  if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300 &&
-      writer.KeepPartial(response)) {
-    PartialsKept.insert(file.path);
-    return;
+  if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
+    if (writer.KeepPartial(response)) {
+      PartialsKept.insert(file.path);
+      return;
+    }
+    if (writer.ForeignPartial()) LogForeignPartial(file.path);
   }
   writer.Discard();
+}
+
+bool FileLanding::StartOver(const QueuedFile& file, TargetWriter& writer) {
+  const TargetWriter::Refusal refusal = writer.Refused();
+  if (refusal != TargetWriter::Refusal::RangeElsewhere && refusal != TargetWriter::Refusal::OtherVersion) return false;
+  writer.DropPartial();
+  Observer.AddLogLine(TargetWriter::PartialName(file.path) +
+                      (refusal == TargetWriter::Refusal::RangeElsewhere
+                           ? ": the server does not honour ranges (its part starts elsewhere); starting over"
+                           : ": the server's part is of another version; starting over"));
+  return true;
+}
+
+void FileLanding::LogForeignPartial(const std::string& path) {
+  Observer.AddLogLine("****" + TargetWriter::PartialName(path) + " is not Quarrow's and stays as it is; what arrived for " +
+                      path + " was dropped");
 }
 
 void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
@@ -95,7 +113,12 @@ void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const Htt
   const std::string& path = file.path;
   // Only a whole body takes the target's name; a cut one is kept aside.
   FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
-  const bool cut = !ok || response.aborted;
+  // A continued file whose part ended before the resource's end is cut, not whole.
+  const bool shortPart = ok && !response.aborted && !writer.Whole();
+  if (shortPart) result.reason = "the server sent less than the rest of the file";
+  if (writer.Refused() == TargetWriter::Refusal::UnaskedPart)
+    result.reason = "the server sent a part of the file nobody asked for";
+  const bool cut = !ok || response.aborted || shortPart;
   // A transfer broken off while the run goes on was the user's Skip: the
   // file is skipped, not failed, and keeps what came as a partial file.
   const bool skippedByUser = response.aborted && !stopped;
@@ -108,6 +131,8 @@ void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const Htt
         result.path = TargetWriter::PartialName(path);
         PartialsKept.insert(path);
         Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+      } else if (writer.ForeignPartial()) {
+        LogForeignPartial(path);
       }
     } else {
       writer.Discard();
@@ -127,6 +152,9 @@ void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const Htt
       result.path = TargetWriter::PartialName(path);
       PartialsKept.insert(path);
       Observer.AddLogLine("Partial file kept: " + result.path + " holds " + std::to_string(*kept) + " bytes");
+    } else if (writer.ForeignPartial()) {
+      LogForeignPartial(path);
+      result.reason += "; " + TargetWriter::PartialName(path) + " is not Quarrow's, so what arrived was dropped";
     } else {
       result.reason += "; what arrived could not be kept under a longer name";
     }

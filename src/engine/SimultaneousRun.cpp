@@ -82,6 +82,7 @@ bool SimultaneousRun::NextRetry(TransferRequest& request, int& id) {
   auto file = std::make_unique<File>(WriteBuffer());
   file->queued = retry.queued;
   file->attempt = retry.attempt;
+  file->startedOver = retry.startedOver;
   BusyTargets.erase(retry.queued.path);
   switch (Run.Landing.Prepare(file->queued, file->writer)) {
     case FileLanding::Preparation::Request:
@@ -168,11 +169,18 @@ void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
   const auto found = FilesInFlight.find(id);
   if (found == FilesInFlight.end()) return;
   File& file = *found->second;
+  // A continuation refused as asked starts over from the first byte at once.
+  if (!ok && !file.startedOver && Run.Landing.StartOver(file.queued, file.writer)) {
+    Retrying.push_back({file.queued, file.attempt, std::chrono::steady_clock::now(), true});
+    FilesInFlight.erase(found);
+    ShowInFlight();
+    return;
+  }
   if (!ok) {
     // A passing failure waits for its time and is tried again, continuing what came.
     if (const auto wait = Run.RetryAfter(file.queued, file.attempt, response)) {
       Run.Landing.SetAside(file.queued, file.writer, response);
-      Retrying.push_back({file.queued, file.attempt + 1, std::chrono::steady_clock::now() + *wait});
+      Retrying.push_back({file.queued, file.attempt + 1, std::chrono::steady_clock::now() + *wait, file.startedOver});
       FilesInFlight.erase(found);  // its target stays busy until the retry
       ShowInFlight();
       return;

@@ -47,12 +47,14 @@ class SimultaneousRun final : public TransferFeed {
     QueuedFile queued;
     TargetWriter writer;
     int attempt = 0;  // 0: the first try
+    bool startedOver = false;  // a refused continuation was dropped once
   };
   // A file that failed for a passing reason, waiting to be tried again.
   struct Retry {
     QueuedFile queued;
     int attempt = 0;
     std::chrono::steady_clock::time_point due;
+    bool startedOver = false;
   };
 
   // The next queued file that can start now: true with the request, false

@@ -34,15 +34,28 @@ std::int64_t SizeOf(int fd) {
   return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-// "bytes START-END/TOTAL": START, or -1.
-std::int64_t RangeStart(const std::string& contentRange) {
-  const std::size_t space = contentRange.find(' ');
-  if (space == std::string::npos) return -1;
-  std::int64_t value = 0;
-  std::size_t i = space + 1, digits = 0;
-  for (; i < contentRange.size() && contentRange[i] >= '0' && contentRange[i] <= '9' && digits < 18; ++i, ++digits)
-    value = value * 10 + (contentRange[i] - '0');
-  return digits > 0 && i < contentRange.size() && contentRange[i] == '-' ? value : -1;
+// "bytes START-END/TOTAL" ("*" for an unknown total): the three numbers,
+// -1 for what is missing or not a number.
+struct ContentRange {
+  std::int64_t start = -1, end = -1, total = -1;
+};
+
+ContentRange ParseContentRange(const std::string& text) {
+  ContentRange range;
+  std::size_t i = text.find(' ');
+  if (i == std::string::npos) return range;
+  const auto number = [&](std::int64_t& value) {
+    std::size_t digits = 0;
+    std::int64_t read = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18; ++i, ++digits) read = read * 10 + (text[i] - '0');
+    if (digits > 0) value = read;
+    return digits > 0;
+  };
+  ++i;
+  if (!number(range.start) || i >= text.size() || text[i++] != '-') return ContentRange{};
+  if (!number(range.end) || i >= text.size() || text[i++] != '/') return ContentRange{};
+  number(range.total);
+  return range;
 }
 
 // A name beside the target that no URL maps to: local names never hold ":".
@@ -69,11 +82,30 @@ class TargetWriter::ResumableSink : public BodySink {
 
   bool Begin(const HttpResponse& response) override {
     Begun = true;
-    // A part of a resource is only ever written where it belongs: a 206
-    // nobody asked for, or one that starts elsewhere, ends the transfer.
+    // A part of a resource is only ever written where it belongs, and onto
+    // the version it continues: a 206 nobody asked for, one that starts
+    // elsewhere, or one whose validator is not the partial file's (a server
+    // that ignores If-Range) ends the transfer, and the file starts over.
     const bool partial = response.statusCode == 206;
-    if (!Owner.resuming) return !partial;
-    if (partial && RangeStart(response.Header("Content-Range")) != Owner.resumeFrom) return false;
+    if (!Owner.resuming) {
+      if (partial) Owner.refusal = Refusal::UnaskedPart;
+      return !partial;
+    }
+    if (partial) {
+      const ContentRange range = ParseContentRange(response.Header("Content-Range"));
+      if (range.start != Owner.resumeFrom) {
+        Owner.refusal = Refusal::RangeElsewhere;
+        return false;
+      }
+      // The validator sent as If-Range must come back, as either field.
+      if (response.Header("ETag") != Owner.validator && response.Header("Last-Modified") != Owner.validator) {
+        Owner.refusal = Refusal::OtherVersion;
+        return false;
+      }
+      // The file is whole only when this part reaches the resource's end.
+      Owner.partEnd = range.end;
+      Owner.partTotal = range.total;
+    }
     const off_t from = partial ? static_cast<off_t>(Owner.resumeFrom) : 0;
     return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
   }
@@ -105,7 +137,8 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
   const std::optional<std::string> stored = partialPossible ? StoredValidator(partial) : std::nullopt;
   ourPartialExists = stored.has_value();
   if (!targetExists && stored && !stored->empty()) {
-    fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
+    // Never through a link: a partial file is a file of its own, in its folder.
+    fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_END) >= 0) {
       resuming = true;
@@ -148,6 +181,12 @@ TargetWriter::~TargetWriter() {
 
 std::int64_t TargetWriter::BytesWritten() const { return sink ? sink->BytesWritten() : 0; }
 
+bool TargetWriter::Whole() const {
+  // A continued file whose part ended before the resource does is not whole,
+  // whatever its own length said.
+  return partEnd < 0 || partTotal < 0 || partEnd + 1 == partTotal;
+}
+
 bool TargetWriter::Complete() {
   finished = true;
   // A resumed file whose new answer had no body at all: the resource is now empty.
@@ -156,6 +195,8 @@ bool TargetWriter::Complete() {
     fd = -1;
     return false;
   }
+  // The mark of a partial file goes: a whole file is nobody's partial file.
+  if (resuming) ::fremovexattr(fd, kValidatorAttribute);
   ::close(fd);
   fd = -1;
   if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) {
@@ -170,6 +211,14 @@ bool TargetWriter::Complete() {
 std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& response) {
   finished = true;
   const std::string partial = PartialName(targetPath);
+  // A file of that name that is not ours (a user's, a finished download
+  // whose name ends in ".part", a link) is never replaced: what came goes.
+  struct stat existing {};
+  if (!resuming && ::lstat(partial.c_str(), &existing) == 0 && !StoredValidator(partial)) {
+    Discard();
+    foreignPartial = true;
+    return std::nullopt;
+  }
   // The attribute marks the file as ours even without a validator (then empty).
   const std::string kept = ValidatorOf(response);
   ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
@@ -206,7 +255,8 @@ void TargetWriter::RemoveCreatedFolders() {
 
 std::optional<std::string> TargetWriter::StoredValidator(const std::string& partialFile) {
   char value[kLongestValidator];
-  const ssize_t length = ::getxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
+  // Of the name itself: a link is nobody's partial file.
+  const ssize_t length = ::lgetxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
   if (length < 0) return std::nullopt;
   return std::string(value, static_cast<std::size_t>(length));
 }

@@ -43,12 +43,16 @@ class TargetWriter {
   // Bytes this transfer added to the file.
   std::int64_t BytesWritten() const;
 
+  // Whether what the transfer wrote makes the whole file: false for a
+  // continued file whose part ended before the resource's end.
+  bool Whole() const;
   // The transfer completed: the file replaces the target. False when it
   // cannot (a folder of that name, no permission).
   bool Complete();
   // The transfer was cut after data arrived: keep it as "<target>.part" with
   // the validator of `response`. The size the partial file holds; nothing
-  // when it could not be kept (a name with no room for ".part").
+  // when it could not be kept (a name with no room for ".part", or a file
+  // of that name that is not Quarrow's: then ForeignPartial()).
   std::optional<std::int64_t> KeepPartial(const HttpResponse& response);
   // Nothing usable arrived: the temporary file and the folders made for it
   // go; a partial file being resumed stays as it was.
@@ -57,6 +61,13 @@ class TargetWriter {
   // its range): it goes, so that the next run starts afresh.
   void DropPartial();
   bool Resuming() const { return resuming; }
+  bool ForeignPartial() const { return foreignPartial; }
+
+  // Why the body was refused at its start, when it was: a part of the
+  // resource that nobody asked for, one starting elsewhere than the
+  // partial file ends, or one of another version than the partial file's.
+  enum class Refusal { None, UnaskedPart, RangeElsewhere, OtherVersion };
+  Refusal Refused() const { return refusal; }
 
   static std::string PartialName(const std::string& target) { return target + ".part"; }
   // The validator stored with a partial file of ours (empty when the server
@@ -80,4 +91,7 @@ class TargetWriter {
   std::unique_ptr<ResumableSink> sink;
   std::size_t bufferSize;
   bool finished = false;
+  bool foreignPartial = false;
+  Refusal refusal = Refusal::None;
+  std::int64_t partEnd = -1, partTotal = -1;  // a continuing 206's Content-Range
 };

@@ -292,8 +292,13 @@ TEST_F(DownloadJobTest, APartThatDoesNotFitIsNeverWritten) {
   resuming.Settings = window.Settings;
   resuming.AddRows({url("/wrong-part")});
   resuming.RunListed();
-  EXPECT_EQ(Read(partial), "abcde") << "the partial file is left as it was";
+  // A part that starts elsewhere cannot continue it: the file starts over,
+  // and the server's next answer is a part nobody asked for.
+  EXPECT_FALSE(fs::exists(partial)) << "it could not be continued";
   EXPECT_FALSE(fs::exists(hostDir() / "wrong-part.txt"));
+  EXPECT_EQ(resuming.LinesStartingWith(partial + ": the server does not honour ranges").size(), 1u);
+  ASSERT_EQ(resuming.Results.size(), 1u);
+  EXPECT_EQ(resuming.Results[0].reason, "the server sent a part of the file nobody asked for");
 }
 
 // Partial files that cannot be continued never linger or mislead: one kept

@@ -7,6 +7,11 @@
 /reset/ID      100,000 bytes with ETag "v1" and byte ranges (If-Range
                honoured); the first request for ID breaks its connection
                after 40,000 of them.
+/lying/MODE/ID  20,000 bytes of version 1 (ETag "v1"), and a server that
+               lies when asked for the rest: "short" sends only 1,000 bytes of
+               it (Content-Range says so), "changed" ignores If-Range and sends
+               the rest of version 2 (ETag "v2"), "novalidator" sends the rest
+               with neither ETag nor Last-Modified.
 Every request is logged to LOG as "METHOD PATH|range=...|ifrange=...".
 """
 import http.server
@@ -17,6 +22,8 @@ import threading
 COUNTS = {}
 LOCK = threading.Lock()
 BODY = bytes((i * 7 + i // 251) % 256 for i in range(100000))
+VERSION1 = bytes((i * 3 + 1) % 256 for i in range(20000))
+VERSION2 = bytes((i * 5 + 2) % 256 for i in range(20000))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -66,6 +73,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             self.wfile.write(BODY[start:])
+        elif path.startswith("/lying/"):
+            mode = path.split("/")[2]
+            ranged = self.headers.get("Range", "")
+            start = int(ranged[6:].split("-")[0]) if ranged.startswith("bytes=") else 0
+            body = VERSION2 if mode == "changed" else VERSION1
+            tag = '"v2"' if mode == "changed" else '"v1"'
+            if start:
+                end = start + 999 if mode == "short" else len(body) - 1
+                self.send_response(206)
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, len(body)))
+                part = body[start:end + 1]
+            else:
+                self.send_response(200)
+                part = body
+            if mode != "novalidator" or not start:
+                self.send_header("ETag", tag)
+            self.send_header("Content-Length", str(len(part)))
+            self.end_headers()
+            self.wfile.write(part)
         else:
             self.send_response(404)
             self.send_header("Content-Length", "0")

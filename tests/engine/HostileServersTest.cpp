@@ -1,0 +1,129 @@
+// Servers that lie about the parts they send, and names planted where
+// Quarrow writes: what is written is the server's one version, whole or
+// kept as a partial file, and nothing outside the download folder or of
+// anyone else's is touched. One at a time and four at once.
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include <filesystem>
+
+#include "FakeWindow.h"
+#include "TestServers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Version(int factor, int offset) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * factor + offset) % 256);
+  return bytes;
+}
+
+class HostileServersTest : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { server = new TestServers::ScriptedServer; }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void Run(FakeWindow& window, const std::string& path) {
+    window.Settings.downloadDirectory = downloads.Path();
+    window.Settings.fileExistsAction = 0;
+    window.Settings.simultaneousDownloads = GetParam();
+    window.AddRows({server->Url(path)});
+    window.RunListed();
+  }
+  // Where the scripted server's files land.
+  fs::path Landing(const std::string& path) const {
+    const std::string url = server->Url(path);
+    const std::string host = url.substr(7, url.find('/', 7) - 7);
+    return fs::path(downloads.Path()) / (host.substr(0, host.find(':')) + "_" + host.substr(host.find(':') + 1)) /
+           path.substr(1);
+  }
+  // A partial file as a cut transfer leaves it: bytes, and the validator of their version.
+  static void Plant(const fs::path& target, const std::string& bytes, const std::string& validator) {
+    TestServers::WriteFile(target.string() + ".part", bytes);
+    ASSERT_EQ(::setxattr((target.string() + ".part").c_str(), "user.quarrow.validator", validator.data(),
+                         validator.size(), 0),
+              0);
+  }
+  std::string Id(const std::string& name) const { return name + "w" + std::to_string(GetParam()) + ".bin"; }
+
+  static TestServers::ScriptedServer* server;
+  TestServers::TempDir downloads, outside;
+};
+TestServers::ScriptedServer* HostileServersTest::server = nullptr;
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourAtOnce, HostileServersTest, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "N" + std::to_string(info.param); });
+
+TEST_P(HostileServersTest, PartsThatDoNotContinueTheFile) {
+  const std::string v1 = Version(3, 1), v2 = Version(5, 2);
+  struct Case {
+    const char* mode;
+    FileOutcome outcome;
+    std::string landed;      // the target's bytes; empty: no target
+    std::size_t kept;        // the partial file's size afterwards; 0: none
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      // A 206 that ends before the resource does is a cut transfer, never a whole file.
+      {"short", FileOutcome::Partial, "", 6000, 1},
+      // A server that ignores If-Range: its part of another version is refused, the file starts over.
+      {"changed", FileOutcome::Arrived, v2, 0, 2},
+      // A part with no validator to match the partial file's: the same.
+      {"novalidator", FileOutcome::Arrived, v1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string path = std::string("/lying/") + c.mode + "/" + Id("f");
+    const fs::path target = Landing(path);
+    Plant(target, v1.substr(0, 5000), "\"v1\"");
+    FakeWindow window;
+    Run(window, path);
+    ASSERT_EQ(window.Results.size(), 1u);
+    EXPECT_EQ(window.Results[0].outcome, c.outcome) << window.Results[0].reason;
+    EXPECT_TRUE((fs::exists(target) ? TestServers::ReadFile(target.string()) : std::string()) == c.landed)
+        << "never two versions spliced, never a short file taken for whole";
+    const fs::path partial = target.string() + ".part";
+    EXPECT_EQ(fs::exists(partial) ? fs::file_size(partial) : 0u, c.kept);
+    if (c.kept) EXPECT_TRUE(TestServers::ReadFile(partial.string()) == v1.substr(0, c.kept));
+    EXPECT_EQ(server->Requests("GET " + path + "|").size(), c.requests);
+  }
+}
+
+// Links planted at the names Quarrow writes are never written through, and a
+// ".part" that is not Quarrow's is never replaced.
+TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
+  const std::string v1 = Version(3, 1);
+  // A ".part" that links to a file outside, which carries the right mark.
+  const std::string path = "/lying/short/" + Id("linked");
+  const fs::path target = Landing(path);
+  const fs::path victim = fs::path(outside.Path()) / "victim.bin";
+  TestServers::WriteFile(victim.string(), v1.substr(0, 5000));
+  ASSERT_EQ(::setxattr(victim.c_str(), "user.quarrow.validator", "\"v1\"", 4, 0), 0);
+  fs::create_directories(target.parent_path());
+  fs::create_symlink(victim, target.string() + ".part");
+  FakeWindow linked;
+  Run(linked, path);
+  ASSERT_EQ(linked.Results.size(), 1u);
+  EXPECT_EQ(linked.Results[0].outcome, FileOutcome::Arrived) << linked.Results[0].reason;
+  EXPECT_TRUE(TestServers::ReadFile(target.string()) == v1) << "fetched whole, not continued through the link";
+  EXPECT_TRUE(TestServers::ReadFile(victim.string()) == v1.substr(0, 5000)) << "the file outside is untouched";
+  EXPECT_TRUE(fs::is_symlink(target.string() + ".part")) << "and the link stays as it was";
+
+  // A user's own "<name>.part" survives a cut transfer of <name>.
+  const std::string cut = "/reset/" + Id("users");
+  const fs::path cutTarget = Landing(cut);
+  TestServers::WriteFile(cutTarget.string() + ".part", "the user's own file");
+  FakeWindow cutting;
+  Run(cutting, cut);
+  ASSERT_EQ(cutting.Results.size(), 1u);
+  EXPECT_NE(cutting.Results[0].outcome, FileOutcome::Arrived);
+  EXPECT_EQ(TestServers::ReadFile(cutTarget.string() + ".part"), "the user's own file");
+  EXPECT_EQ(cutting.LinesStartingWith("****" + cutTarget.string() + ".part is not Quarrow's").size(), 1u);
+}
+
+}  // namespace
