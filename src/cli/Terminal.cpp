@@ -7,24 +7,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "text/TextBasics.h"
+
 namespace Terminal {
 
-std::string Visible(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) {
-      shown += c;
-      continue;
-    }
-    shown += "\\x";
-    shown += kHex[byte >> 4];
-    shown += kHex[byte & 15];
-  }
-  return shown;
-}
+std::string Visible(const std::string& text) { return TextBasics::Visible(text); }
 
 bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool OutputIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/TextBasics.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -40,7 +42,8 @@ bool ActivityLog::Create(const std::string& path) {
 
 void ActivityLog::Append(const std::string& text) {
   if (Descriptor < 0) return;
-  const std::string line = text + "\r\n";
+  // What a page or a server sent reaches the log shown, never as controls.
+  const std::string line = TextBasics::Visible(text) + "\r\n";
   SafeFiles::WriteAll(Descriptor, line.data(), line.size());  // a log line that cannot be written is lost
 }
 

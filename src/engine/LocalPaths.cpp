@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
+#include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 #include "text/WebUrls.h"
 
@@ -50,28 +53,60 @@ std::string WithoutScheme(const std::string& u) {
 }
 
 // Whether an "@" ends the authority's user information, before the path.
-bool HasUserInfo(const std::string& url) {
-  const std::size_t at = url.find('@');
-  if (at == std::string::npos || url.size() <= SchemeLength(url)) return false;
-  const std::size_t pathStart = url.find_first_of("/?#", SchemeLength(url));
-  return pathStart == std::string::npos || at < pathStart;
+// The one rule for a URL's user information, which credentials, masking
+// and local names all follow: what stands between "scheme://" and the first
+// "@" before the path. The position of that "@", or nothing.
+std::optional<std::size_t> UserInfoEnd(const std::string& url) {
+  const std::size_t start = SchemeLength(url);
+  if (url.size() <= start) return std::nullopt;
+  const std::size_t pathStart = std::min(url.find_first_of("/?#", start), url.size());
+  const std::size_t at = url.find('@', start);
+  if (at == std::string::npos || at >= pathStart) return std::nullopt;
+  return at;
+}
+
+// "%40" and the like as the bytes they stand for: a login's characters.
+std::string PercentDecoded(std::string_view text) {
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
 }
 
 }  // namespace
 
-// The text core's credential rules count a seven-character scheme: an https
-// URL is read as http and, where a URL comes back, gets its scheme again.
+// A login is "user:password"; without a colon it is a password alone.
 std::string UserNameOf(const std::string& url) {
-  return HasUserInfo(url) ? UrlFunctions::ExtractUrlUserName(WebUrls::AsPlainHttp(url)) : std::string();
+  const auto at = UserInfoEnd(url);
+  if (!at) return std::string();
+  const std::string_view info = std::string_view(url).substr(SchemeLength(url), *at - SchemeLength(url));
+  const std::size_t colon = info.find(':');
+  return colon == std::string_view::npos ? std::string() : PercentDecoded(TextBasics::Trim(info.substr(0, colon)));
 }
 
 std::string PasswordOf(const std::string& url) {
-  return HasUserInfo(url) ? UrlFunctions::ExtractUrlPassword(WebUrls::AsPlainHttp(url)) : std::string();
+  const auto at = UserInfoEnd(url);
+  if (!at) return std::string();
+  const std::string_view info = std::string_view(url).substr(SchemeLength(url), *at - SchemeLength(url));
+  const std::size_t colon = info.find(':');
+  return PercentDecoded(TextBasics::Trim(colon == std::string_view::npos ? info : info.substr(colon + 1)));
 }
 
 std::string WithoutUserInfo(const std::string& url) {
-  if (!HasUserInfo(url)) return url;
-  return WebUrls::WithSchemeOf(url, UrlFunctions::RemoveUrlCredentials(WebUrls::AsPlainHttp(url)));
+  const auto at = UserInfoEnd(url);
+  return at ? url.substr(0, SchemeLength(url)) + url.substr(*at + 1) : url;
 }
 
 std::string RelativePathFor(const std::string& url) { return MapSegments(WithoutScheme(WithoutUserInfo(url))); }
@@ -116,7 +151,7 @@ bool CreateParentFolders(const std::string& path, std::vector<std::string>* crea
 
 std::string MaskPassword(const std::string& url) {
   if (PasswordOf(url).empty()) return url;
-  const std::size_t at = url.find('@');
+  const std::size_t at = *UserInfoEnd(url);
   const std::size_t scheme = SchemeLength(url);
   const std::string info = url.substr(scheme, at - scheme);
   const std::size_t colon = info.find(':');

@@ -21,9 +21,11 @@ std::string WithTextExtension(const std::string& path, const std::string& url);
 // `created` is given, the folders made here are appended to it, outermost first.
 bool CreateParentFolders(const std::string& path, std::vector<std::string>* created = nullptr);
 
-// The user information a run takes from a URL: the text core's, and only
-// when its "@" comes before the first "/" (or "?" or "#") after "http://";
-// an "@" later in the URL is an ordinary path character.
+// The user information a run takes from a URL, by one rule that the login
+// sent, the masking in logs and the local names all follow: what stands
+// between "scheme://" and the first "@" before the first "/", "?" or "#"
+// ("user:password"; without a colon, a password alone), percent-escapes
+// decoded. An "@" later in the URL is an ordinary path character.
 std::string UserNameOf(const std::string& url);
 std::string PasswordOf(const std::string& url);
 std::string WithoutUserInfo(const std::string& url);

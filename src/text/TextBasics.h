@@ -23,4 +23,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // regard to case; npos when absent.
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle);
 
+// The text as a terminal or a log can show it without being steered by it:
+// control characters (C0, DEL and C1, as raw bytes or in UTF-8) as \xNN,
+// bidirectional overrides and isolates as \uNNNN, and bytes that are not
+// UTF-8 as \xNN; everything else as it is.
+std::string Visible(std::string_view text);
+
 }  // namespace TextBasics

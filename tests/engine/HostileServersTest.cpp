@@ -10,6 +10,9 @@
 
 #include "FakeWindow.h"
 #include "TestServers.h"
+#include "engine/ActivityLog.h"
+#include "engine/LocalPaths.h"
+#include "text/TextBasics.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +127,72 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_NE(cutting.Results[0].outcome, FileOutcome::Arrived);
   EXPECT_EQ(TestServers::ReadFile(cutTarget.string() + ".part"), "the user's own file");
   EXPECT_EQ(cutting.LinesStartingWith("****" + cutTarget.string() + ".part is not Quarrow's").size(), 1u);
+}
+
+// One rule for a URL's user information: the login sent, the masking and
+// the local name all read the same text, dots, "@", ":" and escapes included.
+TEST(UserInformation, OneRuleForLoginsMaskingAndNames) {
+  struct Case {
+    const char* url;
+    const char* user;
+    const char* password;
+    const char* masked;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"http://john.doe:s3cr.et@host/f.zip", "john.doe", "s3cr.et", "http://john.doe:****@host/f.zip", "host/f.zip"},
+      {"http://a:p%40ss%3Aw@host.example/f.zip", "a", "p@ss:w", "http://a:****@host.example/f.zip", "host.example/f.zip"},
+      {"http://u:pa:ss@host/f", "u", "pa:ss", "http://u:****@host/f", "host/f"},
+      {"https://first.last:x.y@h.example:8443/", "first.last", "x.y", "https://first.last:****@h.example:8443/",
+       "h.example_8443/"},
+      {"http://secret.word@host/f", "", "secret.word", "http://****@host/f", "host/f"},
+      {"http://host/path@with.at/f", "", "", "http://host/path@with.at/f", "host/path@with.at/f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(LocalPaths::UserNameOf(c.url), c.user);
+    EXPECT_EQ(LocalPaths::PasswordOf(c.url), c.password);
+    EXPECT_EQ(LocalPaths::MaskPassword(c.url), c.masked);
+    EXPECT_EQ(LocalPaths::RelativePathFor(c.url), c.local);
+    if (*c.password) EXPECT_EQ(LocalPaths::MaskPassword(c.url).find(c.password), std::string::npos);
+  }
+}
+
+// A dotted login is sent, and shows nowhere: not in the log, not in a folder's name.
+TEST(UserInformation, ADottedLoginIsSentAndNeverShown) {
+  TestServers::Nginx web;
+  TestServers::TempDir downloads;
+  FakeWindow window;
+  window.Settings.downloadDirectory = downloads.Path();
+  window.Settings.fileExistsAction = 0;
+  const std::string url = "http://john.doe:s3cr.et%40x@127.0.0.1:" + std::to_string(web.Port()) + "/auth/secret.txt";
+  window.AddRows({url});
+  window.RunListed();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Arrived) << window.Results[0].status << " " << window.Results[0].reason;
+  for (const std::string& line : window.Log) EXPECT_EQ(line.find("s3cr"), std::string::npos) << line;
+  for (const auto& entry : fs::recursive_directory_iterator(downloads.Path()))
+    EXPECT_EQ(entry.path().string().find("s3cr"), std::string::npos) << entry.path();
+}
+
+TEST(Visible, ControlsAndDirectionOverridesAreShownNotObeyed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text, é and 名前", "plain text, é and 名前"},
+      {"bell\x07 escape\x1b[2J del\x7f", "bell\\x07 escape\\x1b[2J del\\x7f"},
+      {"csi \xc2\x9b" "31m osc \xc2\x9d" "0;title\x07", "csi \\x9b31m osc \\x9d0;title\\x07"},
+      {"lone \x9b byte", "lone \\x9b byte"},
+      {"name\xe2\x80\xaegpj.exe", "name\\u202egpj.exe"},
+      {"isolate \xe2\x81\xa6x\xe2\x81\xa9", "isolate \\u2066x\\u2069"},
+      {"bad \xff\xfe and overlong \xc0\xaf", "bad \\xff\\xfe and overlong \\xc0\\xaf"},
+  };
+  for (const auto& [raw, shown] : cases) EXPECT_EQ(TextBasics::Visible(raw), shown);
+
+  TestServers::TempDir folder;
+  ActivityLog log;
+  ASSERT_TRUE(log.Create(folder.Path() + "/log.txt"));
+  log.Append("Getting http://host/\xc2\x9b" "2J\xe2\x80\xae and enough text to be kept as a log");
+  log.Close();
+  EXPECT_EQ(TestServers::ReadFile(folder.Path() + "/log.txt"), "Getting http://host/\\x9b2J\\u202e and enough text to be kept as a log\r\n");
 }
 
 }  // namespace

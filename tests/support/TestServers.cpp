@@ -212,7 +212,8 @@ Nginx::Nginx(Tls tls) {
   WriteFile(www + "/files/big.bin", Repeat("0123456789abcdef", 200 * 1024 * 16));
   WriteFile(www + "/files/page.html", "<html><a href=\"a.txt\">a</a></html>\n");
   WriteFile(www + "/auth/secret.txt", "the secret\n");
-  WriteFile(dir + "/htpasswd", std::string(kUser) + ":{PLAIN}" + kPassword + "\n");
+  WriteFile(dir + "/htpasswd", std::string(kUser) + ":{PLAIN}" + kPassword + "\n" + kDottedUser + ":{PLAIN}" +
+                                  kDottedPassword + "\n");
 
   const auto prepare = [&](int port) -> std::vector<std::string> {
     for (int& securePort : SecurePorts) securePort = secure ? FreePort() : 0;

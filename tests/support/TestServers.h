@@ -64,6 +64,9 @@ class Nginx {
   // The user and password of the Basic-auth location /auth/.
   static constexpr const char* kUser = "webuser";
   static constexpr const char* kPassword = "webpass";
+  // Another login of /auth/, with the characters a URL's user information must escape or may hold.
+  static constexpr const char* kDottedUser = "john.doe";
+  static constexpr const char* kDottedPassword = "s3cr.et@x";  // no ":": htpasswd ends a password there
 
   enum class Tls { Off, On };
   // With Tls::On, the same files are also served over https on four more
