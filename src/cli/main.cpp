@@ -45,9 +45,11 @@ int Refuse(const std::string& message) {
   return kUsage;
 }
 
-extern "C" void OnInterrupt(int) {
-  if (BatchWindow::InterruptRequested) ::_exit(130);  // a second Ctrl+C ends at once
-  BatchWindow::InterruptRequested = 1;
+// Ctrl+C, SIGTERM and SIGHUP stop the run as the window's Stop does (what
+// arrived is kept as partial files); a second one ends the program at once.
+extern "C" void OnInterrupt(int signal) {
+  if (BatchWindow::InterruptRequested) ::_exit(128 + signal);
+  BatchWindow::InterruptRequested = signal;
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {
@@ -355,7 +357,7 @@ int main(int argc, char** argv) {
   if (!options.noLog && preferences.doLog) window.StartLog();
   for (const std::string& url : urls) window.AddRow(url);
 
-  std::signal(SIGINT, OnInterrupt);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnInterrupt);
   const auto started = std::chrono::steady_clock::now();
   DownloadJob job(window.Client, window, window.Run);
   switch (options.mode) {
@@ -374,7 +376,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", SummaryLine(summary, seconds).c_str());
   }
   if (options.jsonSummary) std::printf("%s\n", SummaryJson(summary, seconds).c_str());
-  if (BatchWindow::InterruptRequested) return kInterrupted;
+  if (BatchWindow::InterruptRequested) return 128 + BatchWindow::InterruptRequested;  // 130 for Ctrl+C
+  // Every row refused before anything was asked for: nothing to do is a usage error.
+  if (window.Table().empty() && summary.removedRows > 0)
+    return Refuse("every URL was refused (not " + std::string(WebUrls::SchemesText(schemes)) + " URLs)" +
+                  (schemes == WebUrls::Schemes::HttpOnly ? "; --https accepts https:// ones" : ""));
   // A run ended early (Cancel at a question) left files unrequested: not all arrived.
   return window.AllArrived() && summary.partial == 0 && !summary.stopped ? kAllArrived : kSomeFailed;
 }

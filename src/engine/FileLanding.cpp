@@ -158,6 +158,13 @@ void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const Htt
     } else {
       result.reason += "; what arrived could not be kept under a longer name";
     }
+  } else if (writer.Resuming() && response.statusCode == 416 && writer.HoldsWhole(response)) {
+    // Nothing is left to continue: the partial file is the whole resource.
+    if (writer.CompleteAsHeld()) {
+      result.outcome = FileOutcome::Arrived;
+      result.onDisk = true;
+      result.reason.clear();
+    }
   } else if (writer.Resuming() && response.statusCode == 416) {
     // The server will not continue this partial file: it goes, and the next run starts afresh.
     writer.DropPartial();

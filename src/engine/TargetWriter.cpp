@@ -181,6 +181,23 @@ TargetWriter::~TargetWriter() {
 
 std::int64_t TargetWriter::BytesWritten() const { return sink ? sink->BytesWritten() : 0; }
 
+bool TargetWriter::HoldsWhole(const HttpResponse& response) const {
+  const std::string range = response.Header("Content-Range");
+  const std::size_t slash = range.rfind('/');
+  if (!resuming || range.rfind("bytes */", 0) != 0 || slash == std::string::npos) return false;
+  const std::string total = range.substr(slash + 1);
+  return !total.empty() && total.size() < 19 && total.find_first_not_of("0123456789") == std::string::npos &&
+         std::stoll(total) == resumeFrom;
+}
+
+bool TargetWriter::CompleteAsHeld() {
+  finished = true;
+  ::fremovexattr(fd, kValidatorAttribute);
+  ::close(fd);
+  fd = -1;
+  return ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
+}
+
 bool TargetWriter::Whole() const {
   // A continued file whose part ended before the resource does is not whole,
   // whatever its own length said.

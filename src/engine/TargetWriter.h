@@ -43,6 +43,11 @@ class TargetWriter {
   // Bytes this transfer added to the file.
   std::int64_t BytesWritten() const;
 
+  // A 416 whose Content-Range ("bytes */TOTAL") says the resource is as
+  // long as the partial file: it holds the whole file already.
+  bool HoldsWhole(const HttpResponse& response) const;
+  // The partial file takes the target's name as it is.
+  bool CompleteAsHeld();
   // Whether what the transfer wrote makes the whole file: false for a
   // continued file whose part ended before the resource's end.
   bool Whole() const;

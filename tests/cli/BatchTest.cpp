@@ -388,17 +388,31 @@ TEST_F(BatchTest, CredentialsWithoutATerminalFailAtOnce) {
 }
 
 TEST_F(BatchTest, InterruptStopsTheRun) {
-  const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", web->Url("/slow/slow.bin"), web->Url("/files/a.txt")}, "",
-                              [](pid_t child) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                                ::kill(child, SIGINT);
-                              });
-  EXPECT_EQ(outcome.status, 130) << outcome.errors;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_FALSE(fs::exists(hostDir() / "slow/slow.bin"));
-  EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin.part"), std::uintmax_t{2} << 20) << "the partial file stays";
-  EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
+  // Ctrl+C, SIGTERM and SIGHUP each stop the run as Stop does, with 128 and the signal.
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+    SCOPED_TRACE(signal);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", web->Url("/slow/slow.bin"), web->Url("/files/a.txt")}, "",
+                                [signal = signal](pid_t child) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                                  ::kill(child, signal);
+                                });
+    EXPECT_EQ(outcome.status, status) << outcome.errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(hostDir() / "slow/slow.bin"));
+    EXPECT_LT(fs::file_size(hostDir() / "slow/slow.bin.part"), std::uintmax_t{2} << 20) << "the partial file stays";
+    EXPECT_FALSE(fs::exists(hostDir() / "files/a.txt"));
+  }
+}
+
+// A job file whose URLs are all refused has nothing to do: a usage error, as the same URLs given as arguments.
+TEST_F(BatchTest, AJobWhoseRowsAreAllRefused) {
+  const std::string job = home.Path() + "/refused.hfs";
+  TestServers::WriteFile(job, "[Main]\r\nEncryptSettings=0\r\nCipher=0\r\n[URLs]\r\nCount=2\r\n"
+                              "URL0=https://127.0.0.1/x\r\nURL1=ftp://127.0.0.1/y\r\n");
+  const Outcome outcome = Run({"--dir", dir, "--no-log", "--config", job});
+  EXPECT_EQ(outcome.status, 2) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("every URL was refused"), std::string::npos) << outcome.errors;
 }
 
 }  // namespace

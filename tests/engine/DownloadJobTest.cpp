@@ -325,7 +325,8 @@ TEST_F(DownloadJobTest, PartialFilesThatCannotBeContinued) {
   EXPECT_EQ(Read(hostDir() / "files/a.txt"), "hello from a\n");
   EXPECT_FALSE(fs::exists(unmarked));
 
-  // Already whole (the server answers 416 to its range): removed.
+  // Already whole (the server answers 416 to its range, and its total is
+  // the partial file's size): it takes the target's name.
   const std::string source = web->DocumentRoot() + "/files/whole.txt";
   TestServers::WriteFile(source, "12345");
   std::string etag;
@@ -335,10 +336,18 @@ TEST_F(DownloadJobTest, PartialFilesThatCannotBeContinued) {
     etag = probe.Client.Response().Header("ETag");
   }
   const std::string full = partialOf("whole.txt", "12345", etag);
+  const FileResult completed = run("/files/whole.txt");
+  EXPECT_EQ(completed.status, 416);
+  EXPECT_EQ(completed.outcome, FileOutcome::Arrived) << completed.reason;
+  EXPECT_EQ(Read(hostDir() / "files/whole.txt"), "12345");
+  EXPECT_FALSE(fs::exists(full));
+  // One longer than the resource cannot be continued: removed, and the next run starts afresh.
+  fs::remove(hostDir() / "files/whole.txt");
+  const std::string longer = partialOf("whole.txt", "1234567", etag);
   const FileResult refused = run("/files/whole.txt");
   EXPECT_EQ(refused.status, 416);
   EXPECT_NE(refused.reason.find("removed"), std::string::npos) << refused.reason;
-  EXPECT_FALSE(fs::exists(full));
+  EXPECT_FALSE(fs::exists(longer));
   EXPECT_EQ(run("/files/whole.txt").outcome, FileOutcome::Arrived) << "the next run starts afresh";
 
   // The resource changed and is now empty: an empty file, not the old bytes.
