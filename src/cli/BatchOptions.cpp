@@ -97,6 +97,7 @@ std::optional<std::int64_t> Rate(const std::optional<std::string>& text) {
   if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string::npos ||
       std::count(digits.begin(), digits.end(), '.') > 1 || digits.front() == '.' || digits.back() == '.')
     return std::nullopt;
+  if (digits.size() > 15) return std::nullopt;
   const double rate = std::stod(digits) * scale;
   if (rate < 1024 || rate > 1e12) return std::nullopt;
   return static_cast<std::int64_t>(rate);
@@ -123,6 +124,11 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       return arguments[++i];
     };
     const auto needs = [&](const std::string& what) { return UsageError{name + " needs " + what}; };
+    static const char* const kFlags[] = {"--help", "-h", "--version", "--https", "--no-redirects", "--no-proxy",
+                                         "--cookies", "--no-cookies", "--http1.0", "--print-settings", "--all-types",
+                                         "--no-sections", "--no-log"};
+    if (inlineValue && std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags))
+      return UsageError{name + " takes no value"};
 
     if (name == "--help" || name == "-h") {
       options.help = true;
@@ -161,7 +167,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     } else if (name == "--proxy") {
       const auto text = takeValue();
       const std::size_t colon = text ? text->rfind(':') : std::string::npos;
-      if (!text || colon == std::string::npos || colon == 0 || !WholeNumber(text->substr(colon + 1), 1, 65535))
+      // A host and a port only: a login or a scheme would go unnoticed, or be printed.
+      if (!text || colon == std::string::npos || colon == 0 || !WholeNumber(text->substr(colon + 1), 1, 65535) ||
+          text->find_first_of("@/") != std::string::npos)
         return needs("HOST:PORT, with a port from 1 to 65535");
       options.proxy = *text;
     } else if (name == "--no-proxy") {

@@ -349,15 +349,17 @@ int main(int argc, char** argv) {
   }
 
   if (urls.empty()) return Refuse("no URLs to work on (give them as arguments, with --list or --config)");
-  if (const std::string problem = MakeDirectory(run.downloadDirectory); !problem.empty()) return Refuse(problem);
   if (run.ExistsChoice() == FileExistsChoice::Ask && !interactive)
     return Refuse("asking what to do with existing files needs a terminal; use --if-exists overwrite or skip");
+  if (const std::string problem = MakeDirectory(run.downloadDirectory); !problem.empty()) return Refuse(problem);
 
   BatchWindow window(run, http, interactive, Terminal::OutputIsTerminal());
   if (!options.noLog && preferences.doLog) window.StartLog();
   for (const std::string& url : urls) window.AddRow(url);
 
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnInterrupt);
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    if (std::signal(signal, OnInterrupt) == SIG_IGN) std::signal(signal, SIG_IGN);
   const auto started = std::chrono::steady_clock::now();
   DownloadJob job(window.Client, window, window.Run);
   switch (options.mode) {

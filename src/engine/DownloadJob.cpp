@@ -94,6 +94,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
     const std::string& url = file.url;
     bool ok = true;
     bool startedOver = false;
+    bool setAside = false;
     std::optional<TargetWriter> writer;
     for (int attempt = 0;; ++attempt) {
       SetReferer(url);
@@ -134,21 +135,28 @@ void DownloadJob::DownloadQueued(Variant variant) {
       // A passing failure is tried again, what came kept for the next try to continue.
       const auto wait = Run.RetryAfter(file, attempt, client.Response());
       if (!wait) break;
-      Run.Landing.SetAside(file, *writer, client.Response());
+      const bool kept = Run.Landing.SetAside(file, *writer, client.Response());
       if (listed) client.Disconnect();
-      if (!Run.WaitBeforeRetry(*wait)) {
+      const RunContext::WaitEnd waited = Run.WaitBeforeRetry(*wait);
+      if (waited == RunContext::WaitEnd::Due) continue;
+      Run.Landing.RecordSetAside(file, kept, waited == RunContext::WaitEnd::Skipped);
+      writer.reset();
+      if (waited == RunContext::WaitEnd::Stopped) {
         observer.SetBusy(false);
         FinishRun(true);
         return;
       }
+      setAside = true;
+      break;
     }
+    if (setAside) continue;  // recorded when the user skipped it during its wait
     if (!writer) {
       // Handled without a request (it existed, or could not be written): counted all the same.
       observer.SetLabel(RunLabel::Count, std::to_string(i + 1) + "/" + std::to_string(count));
       continue;
     }
     const HttpResponse& response = client.Response();
-    Run.Landing.Settle(file, *writer, response, ok, state.StopRequested);
+    const FileOutcome outcome = Run.Landing.Settle(file, *writer, response, ok, state.StopRequested);
 
     if (ok) {
       if (state.StopRequested) {
@@ -159,7 +167,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
       if (state.SkipRequested) client.Disconnect();
       continue;
     }
-    Run.ReportFailedFile(variant, url, response);
+    if (outcome != FileOutcome::Arrived) Run.ReportFailedFile(variant, url, response);
     if (listed) client.Disconnect();
     if (state.StopRequested) {
       observer.SetBusy(false);

@@ -81,15 +81,30 @@ void FileLanding::LogGetting(const QueuedFile& file, const TargetWriter& writer)
                         std::to_string(writer.ResumeFrom()) + " bytes");
 }
 
-void FileLanding::SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response) {
+bool FileLanding::SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response) {
   if (writer.BytesWritten() > 0 && response.statusCode >= 200 && response.statusCode < 300) {
     if (writer.KeepPartial(response)) {
       PartialsKept.insert(file.path);
-      return;
+      return true;
     }
     if (writer.ForeignPartial()) LogForeignPartial(file.path);
   }
   writer.Discard();
+  // A partial file it was continuing stays as it was.
+  return writer.Resuming();
+}
+
+void FileLanding::RecordSetAside(const QueuedFile& file, bool partialKept, bool skippedByUser) {
+  FileResult result{file.url, FileOutcome::Failed, -1, "stopped while waiting to try again", 0, file.path};
+  if (skippedByUser) {
+    result.outcome = FileOutcome::Skipped;
+    result.byUser = true;
+    result.reason = "skipped";
+  } else if (partialKept) {
+    result.outcome = FileOutcome::Partial;
+  }
+  if (partialKept) result.path = TargetWriter::PartialName(file.path);
+  Tally.Record(file.row, result);
 }
 
 bool FileLanding::StartOver(const QueuedFile& file, TargetWriter& writer) {
@@ -108,8 +123,8 @@ void FileLanding::LogForeignPartial(const std::string& path) {
                       path + " was dropped");
 }
 
-void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
-                         bool stopped) {
+FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
+                                bool stopped) {
   const std::string& path = file.path;
   // Only a whole body takes the target's name; a cut one is kept aside.
   FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
@@ -175,4 +190,5 @@ void FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const Htt
   }
   // A Stop that came before any data leaves nothing to report for the file.
   if (!(response.aborted && stopped && result.bytes == 0)) Tally.Record(file.row, result);
+  return result.outcome;
 }

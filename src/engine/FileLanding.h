@@ -35,14 +35,19 @@ class FileLanding {
   void LogGetting(const QueuedFile& file, const TargetWriter& writer);
   // The file's request failed and will be tried again: what came is kept
   // as its partial file (so that the next try continues it) or dropped.
-  void SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response);
+  // True when a partial file holds what came.
+  bool SetAside(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response);
+  // A file set aside for another try that the run ends before it (a Stop),
+  // or that the user skips while it waits: recorded as what it now is.
+  void RecordSetAside(const QueuedFile& file, bool partialKept, bool skippedByUser);
   // A continuation the server refused to give as asked (its part starts
   // elsewhere, or is of another version): the partial file goes, with a log
   // line, and true: the file is to be fetched again from its start.
   bool StartOver(const QueuedFile& file, TargetWriter& writer);
   // The file's request ended. `stopped`: a Stop ended the run, so a file it
   // cut before any data came is not reported.
-  void Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok, bool stopped);
+  // How the file ended.
+  FileOutcome Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok, bool stopped);
 
  private:
   void LogForeignPartial(const std::string& path);

@@ -53,15 +53,17 @@ std::string WithoutScheme(const std::string& u) {
 }
 
 // Whether an "@" ends the authority's user information, before the path.
-// The one rule for a URL's user information, which credentials, masking
-// and local names all follow: what stands between "scheme://" and the first
-// "@" before the path. The position of that "@", or nothing.
+// The one rule for a URL's user information, which credentials, masking,
+// local names and the request itself all follow: what stands between
+// "scheme://" and the last "@" before the path (a second "@" there belongs
+// to the password, as the HTTP client and browsers read it). The position
+// of that "@", or nothing.
 std::optional<std::size_t> UserInfoEnd(const std::string& url) {
   const std::size_t start = SchemeLength(url);
   if (url.size() <= start) return std::nullopt;
   const std::size_t pathStart = std::min(url.find_first_of("/?#", start), url.size());
-  const std::size_t at = url.find('@', start);
-  if (at == std::string::npos || at >= pathStart) return std::nullopt;
+  const std::size_t at = url.rfind('@', pathStart - 1);
+  if (at == std::string::npos || at < start) return std::nullopt;
   return at;
 }
 

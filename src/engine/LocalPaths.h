@@ -23,7 +23,7 @@ bool CreateParentFolders(const std::string& path, std::vector<std::string>* crea
 
 // The user information a run takes from a URL, by one rule that the login
 // sent, the masking in logs and the local names all follow: what stands
-// between "scheme://" and the first "@" before the first "/", "?" or "#"
+// between "scheme://" and the last "@" before the first "/", "?" or "#"
 // ("user:password"; without a colon, a password alone), percent-escapes
 // decoded. An "@" later in the URL is an ordinary path character.
 std::string UserNameOf(const std::string& url);

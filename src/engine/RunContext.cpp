@@ -94,13 +94,17 @@ std::optional<std::chrono::milliseconds> RunContext::RetryAfter(const QueuedFile
   return wait;
 }
 
-bool RunContext::WaitBeforeRetry(std::chrono::milliseconds wait) {
+RunContext::WaitEnd RunContext::WaitBeforeRetry(std::chrono::milliseconds wait) {
   const auto due = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    Observer.ProcessMessages();  // where Stop arrives
-    if (State.StopRequested) return false;
+    Observer.ProcessMessages();  // where Stop and Skip arrive
+    if (State.StopRequested) return WaitEnd::Stopped;
+    if (State.SkipRequested) {
+      State.SkipRequested = false;
+      return WaitEnd::Skipped;
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= due) return true;
+    if (now >= due) return WaitEnd::Due;
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(50)));
   }
 }

@@ -81,8 +81,10 @@ struct RunContext {
   // Whether a file whose request failed on its `attempt` (0: the first)
   // is tried again; if so, says so in the log and counts it, and gives the wait.
   std::optional<std::chrono::milliseconds> RetryAfter(const QueuedFile& file, int attempt, const HttpResponse& response);
-  // Waits before a retry, the front end's events handled; false when a Stop ended the wait.
-  bool WaitBeforeRetry(std::chrono::milliseconds wait);
+  // Waits before a retry, the front end's events handled, until its time,
+  // a Stop or a Skip (which skips the waiting file).
+  enum class WaitEnd { Due, Stopped, Skipped };
+  WaitEnd WaitBeforeRetry(std::chrono::milliseconds wait);
   // The log lines of a file whose request failed, as the variant writes them.
   void ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response);
 };

@@ -20,14 +20,21 @@ SimultaneousRun::Ending SimultaneousRun::Go() {
   Run.State.SkipRequested = false;
   if (Scanned != Pages::None) Run.Observer.SetBusy(true);
   ShowCount();
-  if (!Run.Client.RunTransfers(Run.Settings.simultaneousDownloads, *this)) return Ending::Broken;
-  if (CancelChosen || Run.State.StopRequested) return Ending::Stopped;
+  if (!Run.Client.RunTransfers(Run.Settings.simultaneousDownloads, *this)) {
+    EndWaiting(false);
+    return Ending::Broken;
+  }
+  if (CancelChosen || Run.State.StopRequested) {
+    EndWaiting(false);  // files that waited for another try are recorded as they are
+    return Ending::Stopped;
+  }
   return Ending::Completed;
 }
 
 bool SimultaneousRun::Next(TransferRequest& request, int& id) {
   if (CancelChosen || Run.State.StopRequested) return false;
   if (NextRetry(request, id)) return true;
+  if (CancelChosen) return false;  // the retry's question was answered with Cancel
   // Files are known work and go first, while enough of them wait to fill
   // every slot; below that the next page is read ahead, so that its files
   // are there before the slots run dry.
@@ -179,15 +186,16 @@ void SimultaneousRun::Finished(int id, const HttpResponse& response, bool ok) {
   if (!ok) {
     // A passing failure waits for its time and is tried again, continuing what came.
     if (const auto wait = Run.RetryAfter(file.queued, file.attempt, response)) {
-      Run.Landing.SetAside(file.queued, file.writer, response);
-      Retrying.push_back({file.queued, file.attempt + 1, std::chrono::steady_clock::now() + *wait, file.startedOver});
+      const bool kept = Run.Landing.SetAside(file.queued, file.writer, response);
+      Retrying.push_back(
+          {file.queued, file.attempt + 1, std::chrono::steady_clock::now() + *wait, file.startedOver, kept});
       FilesInFlight.erase(found);  // its target stays busy until the retry
       ShowInFlight();
       return;
     }
   }
-  Run.Landing.Settle(file.queued, file.writer, response, ok, Run.State.StopRequested);
-  if (!ok) Run.ReportFailedFile(Kind, file.queued.url, response);
+  const FileOutcome outcome = Run.Landing.Settle(file.queued, file.writer, response, ok, Run.State.StopRequested);
+  if (!ok && outcome != FileOutcome::Arrived) Run.ReportFailedFile(Kind, file.queued.url, response);
   const int row = file.queued.row;
   BusyTargets.erase(file.queued.path);
   // A file a Stop broke off was not done: the count says what was.
@@ -226,7 +234,20 @@ void SimultaneousRun::FileHandled(int row) {
 
 SimultaneousRun::Cut SimultaneousRun::Interruption() {
   if (CancelChosen) return Cut::All;
+  // A Skip skips the files waiting to be tried again too.
+  if (Run.State.SkipRequested && !Retrying.empty()) EndWaiting(true);
   return Run.State.CutForSeveral(!FilesInFlight.empty());
+}
+
+void SimultaneousRun::EndWaiting(bool skippedByUser) {
+  for (const Retry& retry : Retrying) {
+    Run.Landing.RecordSetAside(retry.queued, retry.partialKept, skippedByUser);
+    BusyTargets.erase(retry.queued.path);
+    if (skippedByUser) ++Done;
+    FileHandled(retry.queued.row);
+  }
+  Retrying.clear();
+  ShowCount();
 }
 
 void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced) {

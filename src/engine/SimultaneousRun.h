@@ -55,6 +55,7 @@ class SimultaneousRun final : public TransferFeed {
     int attempt = 0;
     std::chrono::steady_clock::time_point due;
     bool startedOver = false;
+    bool partialKept = false;  // what came waits as its partial file
   };
 
   // The next queued file that can start now: true with the request, false
@@ -69,6 +70,8 @@ class SimultaneousRun final : public TransferFeed {
   void PageRead(Page& page, const HttpResponse& response, bool ok);
   // A file of `row` was handled; the row is marked once all are and its page is read.
   void FileHandled(int row);
+  // The files waiting for another try are recorded as they are (a Stop), or as skipped (a Skip).
+  void EndWaiting(bool skippedByUser);
   void ShowInFlight();
   void ShowCount();
 

@@ -102,9 +102,10 @@ class TargetWriter::ResumableSink : public BodySink {
         Owner.refusal = Refusal::OtherVersion;
         return false;
       }
-      // The file is whole only when this part reaches the resource's end.
+      // The file is whole only when this part came whole and reaches the resource's end.
       Owner.partEnd = range.end;
       Owner.partTotal = range.total;
+      Owner.partContinues = true;
     }
     const off_t from = partial ? static_cast<off_t>(Owner.resumeFrom) : 0;
     return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
@@ -192,16 +193,20 @@ bool TargetWriter::HoldsWhole(const HttpResponse& response) const {
 
 bool TargetWriter::CompleteAsHeld() {
   finished = true;
-  ::fremovexattr(fd, kValidatorAttribute);
   ::close(fd);
   fd = -1;
-  return ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
+  if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) return false;  // still a partial file of ours
+  ::removexattr(targetPath.c_str(), kValidatorAttribute);
+  return true;
 }
 
 bool TargetWriter::Whole() const {
-  // A continued file whose part ended before the resource does is not whole,
-  // whatever its own length said.
-  return partEnd < 0 || partTotal < 0 || partEnd + 1 == partTotal;
+  // A continued file is whole only when the bytes that came reach the end
+  // its part named, and that end is the resource's (a total of "*" tells
+  // nothing): a part cut short, or one that stops before the resource
+  // does, leaves a partial file, whatever the body's own length said.
+  if (!partContinues) return true;
+  return resumeFrom + BytesWritten() == partEnd + 1 && partTotal >= 0 && partEnd + 1 == partTotal;
 }
 
 bool TargetWriter::Complete() {

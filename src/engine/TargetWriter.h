@@ -98,5 +98,6 @@ class TargetWriter {
   bool finished = false;
   bool foreignPartial = false;
   Refusal refusal = Refusal::None;
-  std::int64_t partEnd = -1, partTotal = -1;  // a continuing 206's Content-Range
+  bool partContinues = false;                 // a 206 continues the partial file
+  std::int64_t partEnd = -1, partTotal = -1;  // its Content-Range
 };

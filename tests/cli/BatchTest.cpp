@@ -205,10 +205,14 @@ TEST_F(BatchTest, PrintSettingsNamesWhereEachComesFrom) {
   for (const char* line : {"proxy = proxy.local:3128  (job file)", "retry = 4  (option)", "user-agent = Q  (option)",
                            "max-expand = 5000  (stored)", "if-exists = skip  (job file)"})
     EXPECT_NE(outcome.errors.find(line), std::string::npos) << line << "\n" << outcome.errors;
-  for (const char* wrong : {"--retry=21", "--timeout=x", "--limit-rate=10", "--proxy=nohost", "--parallel=8x", "--max-expand=1e3"}) {
+  for (const char* wrong : {"--retry=21", "--timeout=x", "--limit-rate=10", "--proxy=nohost", "--parallel=8x", "--max-expand=1e3",
+                            "--cookies=no", "--https=off", "--proxy=user:secret@proxy:8080",
+                            "--limit-rate=99999999999999999999999999999999999999"}) {
     const Outcome refused = Run({wrong, web->Url("/files/a.txt")});
     EXPECT_EQ(refused.status, 2) << wrong;
-    EXPECT_NE(refused.errors.find("needs"), std::string::npos) << refused.errors;
+    EXPECT_TRUE(refused.errors.find("needs") != std::string::npos ||
+                refused.errors.find("takes no value") != std::string::npos)
+        << refused.errors;
     EXPECT_EQ(refused.errors.find("usage:"), std::string::npos) << "one line and a hint, not the whole usage";
   }
 }

@@ -74,6 +74,8 @@ TEST_P(HostileServersTest, PartsThatDoNotContinueTheFile) {
   const Case cases[] = {
       // A 206 that ends before the resource does is a cut transfer, never a whole file.
       {"short", FileOutcome::Partial, "", 6000, 1},
+      // One that claims the rest and ends early, with no length to tell: cut too.
+      {"shortclose", FileOutcome::Partial, "", 5100, 1},
       // A server that ignores If-Range: its part of another version is refused, the file starts over.
       {"changed", FileOutcome::Arrived, v2, 0, 2},
       // A part with no validator to match the partial file's: the same.
@@ -143,6 +145,7 @@ TEST(UserInformation, OneRuleForLoginsMaskingAndNames) {
       {"http://john.doe:s3cr.et@host/f.zip", "john.doe", "s3cr.et", "http://john.doe:****@host/f.zip", "host/f.zip"},
       {"http://a:p%40ss%3Aw@host.example/f.zip", "a", "p@ss:w", "http://a:****@host.example/f.zip", "host.example/f.zip"},
       {"http://u:pa:ss@host/f", "u", "pa:ss", "http://u:****@host/f", "host/f"},
+      {"http://user:p@ss@host/f", "user", "p@ss", "http://user:****@host/f", "host/f"},
       {"https://first.last:x.y@h.example:8443/", "first.last", "x.y", "https://first.last:****@h.example:8443/",
        "h.example_8443/"},
       {"http://secret.word@host/f", "", "secret.word", "http://****@host/f", "host/f"},

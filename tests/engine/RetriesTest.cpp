@@ -113,6 +113,29 @@ TEST_P(RetriesTest, StopEndsTheWait) {
   Run(stopping, 5, {"/seq/" + Id("stop") + "?503,503,503,503,503,503"});
   EXPECT_LT(SecondsSince(start), 0.9) << "the first wait alone is a second";
   EXPECT_EQ(stopping.Labels[RunLabel::Status], "Stopped");
+  ASSERT_EQ(stopping.Results.size(), 1u) << "the waiting file is recorded, not lost";
+  EXPECT_EQ(stopping.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_EQ(stopping.Results[0].reason, "stopped while waiting to try again");
+}
+
+TEST_P(RetriesTest, SkipSkipsAFileWaitingToBeTriedAgain) {
+  struct Skipping : FakeWindow {
+    void ProcessMessages() override { Mark(); }
+    void Mark() {
+      if (!LinesStartingWith("retrying in ").empty() && !done) {
+        done = true;
+        Run.SkipRequested = true;
+      }
+    }
+    bool done = false;
+  } skipping;
+  skipping.OnPump = [&] { skipping.Mark(); };
+  Run(skipping, 5, {"/seq/" + Id("skip") + "?503,503,503,503,503,503", "/seq/" + Id("after") + "?200"});
+  ASSERT_EQ(skipping.Results.size(), 2u);
+  for (const FileResult& result : skipping.Results)
+    EXPECT_EQ(result.outcome, result.url.find(Id("skip")) != std::string::npos ? FileOutcome::Skipped : FileOutcome::Arrived)
+        << result.url;
+  EXPECT_EQ(skipping.Labels[RunLabel::Status], "Done, 1 skipped");
 }
 
 TEST(RetryPolicy, WaitsGrowWithJitterAndHonourTheServer) {

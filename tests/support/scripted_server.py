@@ -79,6 +79,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             start = int(ranged[6:].split("-")[0]) if ranged.startswith("bytes=") else 0
             body = VERSION2 if mode == "changed" else VERSION1
             tag = '"v2"' if mode == "changed" else '"v1"'
+            if mode == "shortclose" and start:
+                # Claims the rest, sends 100 bytes with no length, and closes.
+                self.send_response(206)
+                self.send_header("ETag", tag)
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(body) - 1, len(body)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(body[start:start + 100])
+                self.close_connection = True
+                return
             if start:
                 end = start + 999 if mode == "short" else len(body) - 1
                 self.send_response(206)
