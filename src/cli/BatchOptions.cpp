@@ -58,7 +58,7 @@ const char* const kBatchUsage =
     "next run continues it when the server's copy has not changed.\n"
     "\n"
     "Exit status: 0 when every file arrived, 1 when any failed or was left partial,\n"
-    "2 for usage errors, 130 when Ctrl+C stopped the run.\n";
+    "2 for usage errors, 130, 143 or 129 when Ctrl+C, SIGTERM or SIGHUP stopped the run.\n";
 
 namespace {
 
