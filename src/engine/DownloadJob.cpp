@@ -328,6 +328,11 @@ void DownloadJob::ScanPages(bool images) {
     }
     Run.QueuePageLinks(row, scan.Links());
   }
+  if (state.StopRequested) {  // a Stop during the last page: the run ends stopped, its files not started
+    observer.SetBusy(false);
+    FinishRun(true);
+    return;
+  }
   observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
   DownloadQueued(Variant::Page);
 }

@@ -177,6 +177,15 @@ TEST_F(BatchTest, EveryOptionTakesEffect) {
   EXPECT_NE(retried.errors.find("\"retries\":1"), std::string::npos) << retried.errors;
 }
 
+// A file cut by the time-out is partial: exit 1, and the summary says so.
+TEST_F(BatchTest, ATimedOutFileIsPartial) {
+  TestServers::ScriptedServer stalling;
+  const Outcome outcome = Run({"--dir", dir, "--no-log", "--timeout", "1", "--summary", "json", stalling.Url("/stall/cli.bin")});
+  EXPECT_EQ(outcome.status, 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("\"partial\":1"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("read time-out"), std::string::npos) << outcome.errors;
+}
+
 // A pipeline with no terminal and no stored settings works: the folder is
 // made, and existing files are skipped rather than asked about.
 TEST_F(BatchTest, APipelineWithoutATerminalOrStoredSettings) {

@@ -298,6 +298,16 @@ TEST_P(TransferWidthsTest, StopAndSkipWhilePagesAreRead) {
   EXPECT_EQ(stopping.Labels[RunLabel::Status], "Stopped");
   EXPECT_TRUE(stopping.Results.empty());
   EXPECT_TRUE(stopping.LinesStartingWith("Getting ").empty());
+
+  // A Stop during the last page ends the run as stopped too.
+  FakeWindow last;
+  last.Settings = window.Settings;
+  last.AddRows({url("/slow/slowpage.html?last" + Suffix())});
+  last.OnPump = [&] { last.Run.StopRequested = true; };
+  last.RunLinks();
+  ASSERT_EQ(last.Summaries.size(), 1u);
+  EXPECT_TRUE(last.Summaries[0].stopped);
+  EXPECT_EQ(last.Labels[RunLabel::Status], "Stopped");
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
                it (Content-Range says so), "changed" ignores If-Range and sends
                the rest of version 2 (ETag "v2"), "novalidator" sends the rest
                with neither ETag nor Last-Modified.
+/stall/ID      announces 100,000 bytes, sends 1,000, then nothing for 30 s.
 Every request is logged to LOG as "METHOD PATH|range=...|ifrange=...".
 """
 import http.server
 import socket
 import sys
 import threading
+import time
 
 COUNTS = {}
 LOCK = threading.Lock()
@@ -73,6 +75,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             self.wfile.write(BODY[start:])
+        elif path.startswith("/stall/"):
+            self.send_response(200)
+            self.send_header("ETag", '"s1"')
+            self.send_header("Content-Length", str(len(BODY)))
+            self.end_headers()
+            self.wfile.write(BODY[:1000])
+            self.wfile.flush()
+            time.sleep(30)
+            self.close_connection = True
         elif path.startswith("/lying/"):
             mode = path.split("/")[2]
             ranged = self.headers.get("Range", "")
