@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "FakeWindow.h"
 #include "TestServers.h"
@@ -141,11 +143,18 @@ TEST_F(Http2AndCompressionTest, StopAndResumeOverHttp2) {
     ASSERT_EQ(resuming.Results.size(), 1u);
     EXPECT_EQ(resuming.Results[0].outcome, FileOutcome::Arrived) << resuming.Results[0].reason;
     EXPECT_EQ(TestServers::ReadFile(target.string()), TestServers::ReadFile(web->DocumentRoot() + "/files/resume2.bin"));
-    const std::vector<std::string> requests = Logged("GET " + name + " ");
+    // nginx logs a stream broken off by the client when it gets to it: wait for both lines.
+    std::vector<std::string> requests = Logged("GET " + name + " ");
+    for (int wait = 0; requests.size() < 2 && wait < 40; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      requests = Logged("GET " + name + " ");
+    }
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[1].find("|HTTP/2.0|"), std::string::npos) << requests[1];
-    EXPECT_EQ(Field(requests[1], "range"), "bytes=" + std::to_string(kept) + "-");
-    EXPECT_EQ(Field(requests[1], "status"), "206");
+    // The lines come in the order nginx ended the streams: the resumed one is the one with a range.
+    const std::string& resumed = Field(requests[0], "range") != "-" ? requests[0] : requests[1];
+    EXPECT_NE(resumed.find("|HTTP/2.0|"), std::string::npos) << resumed;
+    EXPECT_EQ(Field(resumed, "range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(Field(resumed, "status"), "206");
   }
 }
 
