@@ -27,6 +27,7 @@ BatchWindow::BatchWindow(RunSettings settings, HttpSettings connection, bool int
       Connection(std::move(connection)),
       Interactive(interactive),
       ShowProgress(showProgress) {
+  Terminal::Interrupted = [] { return InterruptRequested != 0; };
   Client.Settings() = Connection;
 }
 

@@ -4,12 +4,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
 #include "text/TextBasics.h"
 
 namespace Terminal {
+
+std::function<bool()> Interrupted;
 
 std::string Visible(const std::string& text) { return TextBasics::Visible(text); }
 
@@ -26,17 +29,28 @@ std::optional<std::string> Ask(const std::string& prompt, bool hideInput, const 
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
-  // Until the answer comes, what waits on it keeps going.
+  const auto restore = [&] {
+    if (!hide) return;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+  };
+  // Until the answer comes, what waits on it keeps going; an interrupt
+  // (Ctrl+C) ends the question as no answer, the terminal as it was.
   if (whileWaiting) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    while (::poll(&input, 1, 25) == 0) whileWaiting();
+    for (;;) {
+      const int ready = ::poll(&input, 1, 25);
+      if (Interrupted && Interrupted()) {
+        restore();
+        return std::nullopt;
+      }
+      if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+      if (ready == 0) whileWaiting();
+    }
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
-  if (hide) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-  }
+  restore();
   if (!got) return std::nullopt;
   return line;
 }

@@ -14,6 +14,10 @@ bool OutputIsTerminal();  // standard error, where progress goes
 // control channel.
 std::string Visible(const std::string& text);
 
+// Whether an interrupt came (set by the program): a question that keeps
+// transfers moving while it waits ends at once, as no answer.
+extern std::function<bool()> Interrupted;
+
 // Asks on the terminal and reads one line; nullopt at end of input.
 // `whileWaiting` runs every few tens of milliseconds until the answer comes.
 std::optional<std::string> Ask(const std::string& prompt, bool hideInput = false,

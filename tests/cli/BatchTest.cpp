@@ -256,6 +256,24 @@ TEST_F(BatchTest, TheManPageNamesEveryOptionOfTheHelp) {
   EXPECT_EQ(inHelp, inPage);
 }
 
+// Ctrl+C at a question on the terminal ends the question and the run at once.
+TEST_F(BatchTest, CtrlCAtTheQuestionEndsTheRun) {
+  TestServers::WriteFile((hostDir() / "files/a.txt_ctrlc").string(), "old");
+  const std::string command = std::string(QUARROW_BATCH) + " --no-log --dir " + dir + " --if-exists ask " +
+                              web->Url("/files/a.txt?ctrlc") + " " + web->Url("/files/page.html?ctrlc");
+  // The ^C reaches the terminal, and the input stays open for four more
+  // seconds; inside the terminal a shell times the program.
+  const std::string timed = "trap true INT; s=$(date +%s%N); " + command + "; r=$?; echo elapsed=$(( ($(date +%s%N) - s) / 1000000 )); exit $r";
+  const std::string typing = "(sleep 1; printf '\\003'; sleep 4) | /usr/bin/script -qec '" + timed + "' /dev/null";
+  const Outcome outcome = RunCommand({"/bin/sh", "-c", typing});
+  EXPECT_EQ(outcome.status, 130) << outcome.errors;
+  const std::size_t elapsed = outcome.errors.find("elapsed=");
+  ASSERT_NE(elapsed, std::string::npos) << outcome.errors;
+  EXPECT_LT(std::stol(outcome.errors.substr(elapsed + 8)), 3500) << "the question ended at the ^C, not at the end of the input";
+  EXPECT_EQ(TestServers::ReadFile((hostDir() / "files/a.txt_ctrlc").string()), "old");
+  EXPECT_FALSE(fs::exists(hostDir() / "files/page.html_ctrlc"));
+}
+
 // On a terminal the progress line shows a rate only once it can mean
 // something: a run of small files over in a moment shows none.
 TEST_F(BatchTest, NoRateForAMoment) {
