@@ -13,10 +13,7 @@ links mode on 1,000 pages. Prints medians, ratios Quarrow/wget2 and the round-tr
 """
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
-import time
 
 import peers
 
@@ -27,16 +24,7 @@ FILES = int(os.environ.get("FILES", "10"))
 
 
 def start_site(port, pages):
-    here = os.path.dirname(os.path.abspath(__file__))
-    process = subprocess.Popen([sys.executable, os.path.join(here, "site_server.py"), str(port), str(DELAY_MS),
-                                str(pages), str(FILES), "4096"])
-    for _ in range(200):
-        try:
-            peers.socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return process
-        except OSError:
-            time.sleep(0.025)
-    raise SystemExit("the site server did not start")
+    return peers.start_helper("site_server.py", port, DELAY_MS, pages, FILES, 4096)
 
 
 def page_list(base, url, kind, pages):

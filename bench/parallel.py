@@ -12,10 +12,7 @@ and ratios Quarrow/peer; figures only, nothing passes or fails.
 """
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
-import time
 
 import peers
 
@@ -24,15 +21,7 @@ WIDTH = int(os.environ.get("WIDTH", "8"))
 
 
 def start_slow_server(port):
-    here = os.path.dirname(os.path.abspath(__file__))
-    process = subprocess.Popen([sys.executable, os.path.join(here, "slow_server.py"), str(port), str(DELAY_MS), "4096"])
-    for _ in range(200):
-        try:
-            peers.socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return process
-        except OSError:
-            time.sleep(0.025)
-    raise SystemExit("the waiting server did not start")
+    return peers.start_helper("slow_server.py", port, DELAY_MS, 4096)
 
 
 def tools_for(base_url, count, list_file, with_sequential):

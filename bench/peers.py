@@ -56,6 +56,25 @@ def make_fixtures(www):
         f.write("</body></html>\n")
 
 
+def wait_for_port(port, what):
+    """Returns once something accepts connections on 127.0.0.1:port; gives up after five seconds."""
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return
+        except OSError:
+            time.sleep(0.025)
+    raise SystemExit("%s did not start" % what)
+
+
+def start_helper(script, port, *arguments):
+    """Starts one of bench/'s servers (script PORT ARGUMENTS...) and waits until it listens."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    process = subprocess.Popen([sys.executable, os.path.join(here, script), str(port)] + [str(a) for a in arguments])
+    wait_for_port(port, script)
+    return process
+
+
 def start_nginx(base, www, port, tls=None, access_log="off", http2=False, gzip=False):
     """nginx on 127.0.0.1:port serving www; with tls=(certificate, key) it
     speaks https (and HTTP/2 too with http2); gzip compresses HTML for a
@@ -94,13 +113,8 @@ http {
 """ % {"b": base, "w": www, "p": port, "s": secure, "log": access_log, "extra": extra})
     process = subprocess.Popen(["/usr/sbin/nginx", "-p", base, "-c", conf],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return process
-        except OSError:
-            time.sleep(0.025)
-    raise SystemExit("nginx did not start")
+    wait_for_port(port, "nginx")
+    return process
 
 
 def settle(drop_cache):

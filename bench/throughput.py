@@ -16,8 +16,6 @@ Prints medians and ratios; figures only, nothing passes or fails.
 """
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 import time
 
@@ -26,16 +24,6 @@ import peers
 
 DELAY_MS = int(os.environ.get("DELAY_MS", "50"))
 BIG_FILE_MIB = int(os.environ.get("BIG_FILE_MIB", "1024"))
-
-
-def wait_for(port):
-    for _ in range(200):
-        try:
-            peers.socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return
-        except OSError:
-            time.sleep(0.025)
-    raise SystemExit("port %d did not open" % port)
 
 
 def log_lines_since(log, offset):
@@ -83,7 +71,6 @@ def main():
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(base, "config"), QUARROW_PROGRAM_DIR=base)
     quarrow = [peers.BATCH, "--if-exists", "overwrite", "--no-log", "--dir", "."]
     processes = []
-    here = os.path.dirname(os.path.abspath(__file__))
     try:
         if "1" in only:
             secure_port, relay_port = peers.free_port(), peers.free_port()
@@ -91,9 +78,7 @@ def main():
             h2base = os.path.join(base, "h2")
             os.makedirs(h2base)
             processes.append(peers.start_nginx(h2base, www, secure_port, tls=tls, access_log=log + " conn", http2=True))
-            processes.append(subprocess.Popen([sys.executable, os.path.join(here, "delay_relay.py"), str(relay_port),
-                                               str(secure_port), str(DELAY_MS)]))
-            wait_for(relay_port)
+            processes.append(peers.start_helper("delay_relay.py", relay_port, secure_port, DELAY_MS))
             url = "https://127.0.0.1:%d/small/f" % relay_port
             tools = {
                 "quarrow": quarrow + ["--https", "--cacert", ca, "--parallel", "100", url + "{0001-1000}.bin"],

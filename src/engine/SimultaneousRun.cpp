@@ -61,21 +61,26 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
       return false;
     }
     ++NextFileIndex;
-    const FileLanding::Preparation prepared = Run.Landing.Prepare(file->queued, file->writer);
-    if (prepared == FileLanding::Preparation::Handled) {
+    if (StartPrepared(std::move(file), request, id)) return true;
+    if (CancelChosen) return false;
+  }
+  return false;
+}
+
+bool SimultaneousRun::StartPrepared(std::unique_ptr<File> file, TransferRequest& request, int& id) {
+  switch (Run.Landing.Prepare(file->queued, file->writer)) {
+    case FileLanding::Preparation::Request:
+      Start(std::move(file), request, id);
+      return true;
+    case FileLanding::Preparation::Handled:
       ++Done;
       FileHandled(file->queued.row);
       ShowCount();
-      continue;
-    }
-    if (prepared == FileLanding::Preparation::Cancel) {
-      CancelChosen = true;
-      state.StopRequested = true;  // a Cancel ends the run as Stop does
       return false;
-    }
-
-    Start(std::move(file), request, id);
-    return true;
+    case FileLanding::Preparation::Cancel:
+      CancelChosen = true;
+      Run.State.StopRequested = true;  // a Cancel ends the run as Stop does
+      return false;
   }
   return false;
 }
@@ -91,21 +96,7 @@ bool SimultaneousRun::NextRetry(TransferRequest& request, int& id) {
   file->attempt = retry.attempt;
   file->startedOver = retry.startedOver;
   BusyTargets.erase(retry.queued.path);
-  switch (Run.Landing.Prepare(file->queued, file->writer)) {
-    case FileLanding::Preparation::Request:
-      Start(std::move(file), request, id);
-      return true;
-    case FileLanding::Preparation::Handled:
-      ++Done;
-      FileHandled(retry.queued.row);
-      ShowCount();
-      return false;
-    case FileLanding::Preparation::Cancel:
-      CancelChosen = true;
-      Run.State.StopRequested = true;
-      return false;
-  }
-  return false;
+  return StartPrepared(std::move(file), request, id);
 }
 
 void SimultaneousRun::Start(std::unique_ptr<File> file, TransferRequest& request, int& id) {

@@ -63,6 +63,10 @@ class SimultaneousRun final : public TransferFeed {
   bool NextFile(TransferRequest& request, int& id, bool& waiting);
   // A retry whose time has come, started: true with the request.
   bool NextRetry(TransferRequest& request, int& id);
+  // Prepares a file (a folder in the way, an existing file, its writer):
+  // true with its request when it is to be fetched; false when it was
+  // handled without one, or the user cancelled the run (CancelChosen).
+  bool StartPrepared(std::unique_ptr<File> file, TransferRequest& request, int& id);
   // The request of a prepared file, and the file in flight.
   void Start(std::unique_ptr<File> file, TransferRequest& request, int& id);
   std::size_t WriteBuffer() const;

@@ -59,13 +59,7 @@ class Http2AndCompressionTest : public ::testing::Test {
   }
   std::string h2(const std::string& path) const { return web->SecureUrl(path, Cert::Http2); }
   fs::path secureHostDir() const { return dir / ("127.0.0.1_" + std::to_string(web->SecurePort(Cert::Http2))); }
-  std::vector<std::string> Logged(const std::string& marker) const {
-    std::vector<std::string> lines;
-    std::istringstream log(web->AccessLogWith(marker));
-    for (std::string line; std::getline(log, line);)
-      if (line.find(marker) != std::string::npos) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Logged(const std::string& marker) const { return web->LoggedLines(marker); }
   static std::string Field(const std::string& line, const std::string& name) {
     const std::size_t start = line.find("|" + name + "=");
     if (start == std::string::npos) return std::string();

@@ -51,14 +51,7 @@ class SimultaneousDownloadsTest : public ::testing::Test {
   fs::path hostDir() const { return dir / ("127.0.0.1_" + std::to_string(web->Port())); }
   std::string Served(const std::string& path) const { return TestServers::ReadFile(web->DocumentRoot() + path); }
   std::string Landed(const std::string& path) const { return TestServers::ReadFile((hostDir() / path).string()); }
-  // The log lines of the requests whose line holds `marker`.
-  std::vector<std::string> Logged(const std::string& marker) const {
-    std::vector<std::string> lines;
-    std::istringstream log(web->AccessLogWith(marker));
-    for (std::string line; std::getline(log, line);)
-      if (line.find(marker) != std::string::npos) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Logged(const std::string& marker) const { return web->LoggedLines(marker); }
 
   static TestServers::Nginx* web;
   TestServers::TempDir downloads;

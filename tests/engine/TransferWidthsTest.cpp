@@ -79,14 +79,7 @@ class TransferWidthsTest : public ::testing::TestWithParam<int> {
   }
   std::string url(const std::string& path) const { return web->Url(path); }
   fs::path hostDir() const { return dir / ("127.0.0.1_" + std::to_string(web->Port())); }
-  // The access log's lines that hold `marker`.
-  std::vector<std::string> Logged(const std::string& marker) const {
-    std::vector<std::string> lines;
-    std::istringstream log(web->AccessLogWith(marker));
-    for (std::string line; std::getline(log, line);)
-      if (line.find(marker) != std::string::npos) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Logged(const std::string& marker) const { return web->LoggedLines(marker); }
   std::string Suffix() const { return "w" + std::to_string(GetParam()); }
 
   static TestServers::Nginx* web;

@@ -298,6 +298,14 @@ std::string Nginx::AccessLog() const {
   return text.str();
 }
 
+std::vector<std::string> Nginx::LoggedLines(const std::string& marker) const {
+  std::vector<std::string> lines;
+  std::istringstream log(AccessLogWith(marker));
+  for (std::string line; std::getline(log, line);)
+    if (line.find(marker) != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
 std::string Nginx::AccessLogWith(const std::string& text) const {
   std::string log;
   for (int i = 0; i < 200; ++i) {

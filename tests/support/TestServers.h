@@ -90,6 +90,8 @@ class Nginx {
   // The access log once it holds `text` (nginx writes a line after the
   // response has gone), or as it is after two seconds.
   std::string AccessLogWith(const std::string& text) const;
+  // The access log's lines that hold `marker`, once one does (as AccessLogWith).
+  std::vector<std::string> LoggedLines(const std::string& marker) const;
 
  private:
   TempDir Root;
