@@ -263,31 +263,31 @@ TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
       {"1.2.3", "Quarrow Version Status", none},
       {nullptr, "Connection failed.", "Failed to get new version information from mirelight.net"},
   };
-  for (const Case& c : cases) {
-    if (c.body) TestServers::WriteFile(file, c.body); else std::remove(file.c_str());
+  // Opens the About box, checks for a new version, closes it: the boxes that came.
+  const auto checkVersion = [&] {
     GuiTest::ScriptedBoxes boxes;
     GuiTest::ModalWatcher checking([](QWidget* about) {
       about->findChild<QPushButton*>("Button2")->click();
       about->findChild<QPushButton*>("Button1")->click();
     });
     control<QToolButton>("ToolButton8")->click();
-    ASSERT_EQ(boxes.Asked().size(), 1u) << (c.body ? c.body : "missing");
-    EXPECT_EQ(boxes.Asked()[0].caption, c.caption) << (c.body ? c.body : "missing");
-    EXPECT_EQ(boxes.Asked()[0].text, c.text) << (c.body ? c.body : "missing");
+    return boxes.Asked();
+  };
+  for (const Case& c : cases) {
+    if (c.body) TestServers::WriteFile(file, c.body); else std::remove(file.c_str());
+    const auto asked = checkVersion();
+    ASSERT_EQ(asked.size(), 1u) << (c.body ? c.body : "missing");
+    EXPECT_EQ(asked[0].caption, c.caption) << (c.body ? c.body : "missing");
+    EXPECT_EQ(asked[0].text, c.text) << (c.body ? c.body : "missing");
   }
   EXPECT_NE(web.AccessLog().find("ua=Quarrow Version Checker"), std::string::npos);
 
   // An answer of 20 MB is no version number, and is not read to its end.
   TestServers::WriteFile(file, "2.0" + std::string(20 << 20, ' '));
   {
-    GuiTest::ScriptedBoxes boxes;
-    GuiTest::ModalWatcher checking([](QWidget* about) {
-      about->findChild<QPushButton*>("Button2")->click();
-      about->findChild<QPushButton*>("Button1")->click();
-    });
-    control<QToolButton>("ToolButton8")->click();
-    ASSERT_EQ(boxes.Asked().size(), 1u);
-    EXPECT_EQ(boxes.Asked()[0].text, none);
+    const auto asked = checkVersion();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, none);
   }
 
   // Through the proxy of the Connection Settings: a dead one makes the check fail.
@@ -312,14 +312,9 @@ TEST_F(DesktopTest, VersionCheckReadsTheNumberTheServerGives) {
   form().ApplyConnectionSettings();
   form().Client().SetProxyLogin("checkuser", "checkpass");
   {
-    GuiTest::ScriptedBoxes proxied;
-    GuiTest::ModalWatcher checkingAgain([](QWidget* about) {
-      about->findChild<QPushButton*>("Button2")->click();
-      about->findChild<QPushButton*>("Button1")->click();
-    });
-    control<QToolButton>("ToolButton8")->click();
-    ASSERT_EQ(proxied.Asked().size(), 1u);
-    EXPECT_EQ(proxied.Asked()[0].caption, "Quarrow Version Status") << proxied.Asked()[0].text.toStdString();
+    const auto asked = checkVersion();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Quarrow Version Status") << asked[0].text.toStdString();
   }
   qputenv("QUARROW_VERSION_HOST", savedHost);
 }
