@@ -1,5 +1,7 @@
 #include "engine/BodySink.h"
 
+#include <cerrno>
+
 #include "settings/SafeFiles.h"
 
 // The buffer grows as data comes, so that a small file costs a small buffer.
@@ -23,6 +25,7 @@ bool FileSink::Write(const char* data, std::size_t size) {
 bool FileSink::Flush() {
   if (!SafeFiles::WriteAll(Descriptor, Buffer.data(), Buffer.size())) {
     Failed = true;
+    Error = errno;
     return false;
   }
   Buffer.clear();

@@ -17,6 +17,9 @@ class BodySink {
   virtual bool Write(const char* data, std::size_t size) = 0;
   // Called once the transfer ends, whatever its outcome.
   virtual bool Finish() { return true; }
+  // The system's reason (an errno value) for the write that failed; 0 when
+  // none failed or the refusal was the sink's own.
+  virtual int WriteError() const { return 0; }
 };
 
 class StringSink : public BodySink {
@@ -56,6 +59,7 @@ class FileSink : public BodySink {
   explicit FileSink(int fd, std::size_t bufferSize = std::size_t{1} << 20);
   bool Write(const char* data, std::size_t size) override;
   bool Finish() override;
+  int WriteError() const override { return Error; }
 
  private:
   bool Flush();
@@ -63,4 +67,5 @@ class FileSink : public BodySink {
   std::string Buffer;
   std::size_t Capacity;
   bool Failed = false;
+  int Error = 0;
 };

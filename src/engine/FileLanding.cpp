@@ -170,7 +170,7 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
     } else if (writer.ForeignPartial()) {
       LogForeignPartial(path);
       result.reason += "; " + TargetWriter::PartialName(path) + " is not Quarrow's, so what arrived was dropped";
-    } else {
+    } else if (!writer.NothingHeld()) {
       result.reason += "; what arrived could not be kept under a longer name";
     }
   } else if (writer.Resuming() && response.statusCode == 416 && writer.HoldsWhole(response)) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -224,7 +225,10 @@ std::string Transfer::FailureText(CURLcode result) const {
   if (BombRefused)
     return "refused: the page decodes to more than " + std::to_string(kDecodedRatio) +
            " times what came over the network (or past 1 GiB)";
-  if (SinkFailed) return "the file could not be written";
+  // The system's own words for a failed write ("No space left on device").
+  if (SinkFailed)
+    return Sink && Sink->WriteError() ? "the file could not be written: " + std::string(std::strerror(Sink->WriteError()))
+                                      : "the file could not be written";
   if (InsecureRedirect) return "redirect from https to http refused: the request carries a login";
   if (result == CURLE_OK) return std::string();
   const std::string detail = ErrorText[0] ? std::string(ErrorText) : std::string(curl_easy_strerror(result));

@@ -115,6 +115,7 @@ class TargetWriter::ResumableSink : public BodySink {
     return File.Write(data, size);
   }
   bool Finish() override { return File.Finish(); }
+  int WriteError() const override { return File.WriteError(); }
   std::int64_t BytesWritten() const { return Written; }
   bool BodyBegun() const { return Begun; }
 
@@ -172,7 +173,7 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
   return true;
 }
 
-TargetWriter::TargetWriter(std::size_t bufferSize) : bufferSize(bufferSize) {}
+TargetWriter::TargetWriter(std::size_t writeBuffer) : bufferSize(writeBuffer) {}
 
 BodySink& TargetWriter::Sink() { return *sink; }
 
@@ -245,6 +246,12 @@ std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& respon
   const std::string kept = ValidatorOf(response);
   ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
   const std::int64_t size = SizeOf(fd);
+  // Nothing reached the disk (it was full, say): there is nothing to keep.
+  if (!resuming && size == 0) {
+    Discard();
+    nothingHeld = true;
+    return std::nullopt;
+  }
   ::close(fd);
   fd = -1;
   if (!resuming && ::rename(writingPath.c_str(), partial.c_str()) != 0) {

@@ -30,7 +30,7 @@ class TargetWriter {
   // The folders Open made, outermost first.
   const std::vector<std::string>& CreatedFolders() const { return createdFolders; }
   // `bufferSize`: the most the file's writes are gathered into before they go to disk.
-  explicit TargetWriter(std::size_t bufferSize = kDefaultBuffer);
+  explicit TargetWriter(std::size_t writeBuffer = kDefaultBuffer);
   ~TargetWriter();
   static constexpr std::size_t kDefaultBuffer = std::size_t{1} << 20;
   TargetWriter(const TargetWriter&) = delete;
@@ -56,8 +56,9 @@ class TargetWriter {
   bool Complete();
   // The transfer was cut after data arrived: keep it as "<target>.part" with
   // the validator of `response`. The size the partial file holds; nothing
-  // when it could not be kept (a name with no room for ".part", or a file
-  // of that name that is not Quarrow's: then ForeignPartial()).
+  // when it could not be kept (a name with no room for ".part"; a file of
+  // that name that is not Quarrow's: then ForeignPartial(); no byte written
+  // to disk: then NothingHeld()).
   std::optional<std::int64_t> KeepPartial(const HttpResponse& response);
   // Nothing usable arrived: the temporary file and the folders made for it
   // go; a partial file being resumed stays as it was.
@@ -67,6 +68,8 @@ class TargetWriter {
   void DropPartial();
   bool Resuming() const { return resuming; }
   bool ForeignPartial() const { return foreignPartial; }
+  // KeepPartial found no byte of the transfer on disk.
+  bool NothingHeld() const { return nothingHeld; }
 
   // Why the body was refused at its start, when it was: a part of the
   // resource that nobody asked for, one starting elsewhere than the
@@ -97,6 +100,7 @@ class TargetWriter {
   std::size_t bufferSize;
   bool finished = false;
   bool foreignPartial = false;
+  bool nothingHeld = false;
   Refusal refusal = Refusal::None;
   bool partContinues = false;                 // a 206 continues the partial file
   std::int64_t partEnd = -1, partTotal = -1;  // its Content-Range

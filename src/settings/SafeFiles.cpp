@@ -36,6 +36,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   while (done < size) {
     const ssize_t written = ::write(fd, bytes + done, size - done);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // no progress and no reason: never loop on it
     if (written <= 0) return false;
     done += static_cast<std::size_t>(written);
   }

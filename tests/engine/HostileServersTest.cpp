@@ -131,6 +131,23 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_EQ(cutting.LinesStartingWith("****" + cutTarget.string() + ".part is not Quarrow's").size(), 1u);
 }
 
+// A full disk says so in the system's words, and leaves no empty partial file.
+TEST_P(HostileServersTest, AFullDiskSaysSo) {
+  const std::string path = "/lying/changed/" + Id("full");
+  const fs::path folder = Landing(path).parent_path();
+  TestServers::Mount disk(folder.string(), "tmpfs", "size=16k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TestServers::WriteFile((folder / "filler").string(), std::string(16384, 'x'));
+  FakeWindow window;
+  Run(window, path);
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_EQ(window.Results[0].reason, "the file could not be written: No space left on device");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no partial file of 0 bytes, no temporary file";
+}
+
 // One rule for a URL's user information: the login sent, the masking and
 // the local name all read the same text, dots, "@", ":" and escapes included.
 TEST(UserInformation, OneRuleForLoginsMaskingAndNames) {

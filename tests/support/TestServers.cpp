@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code error;
   fs::remove_all(Dir, error);
+}
+
+Mount::Mount(const std::string& folder, const std::string& type, const std::string& options) : Folder(folder) {
+  fs::create_directories(folder);
+  Done = ::mount(type.c_str(), folder.c_str(), type.c_str(), 0, options.empty() ? nullptr : options.c_str()) == 0;
+}
+
+Mount::~Mount() {
+  if (Done) ::umount2(Folder.c_str(), MNT_DETACH);
 }
 
 pid_t StartProgram(const std::vector<std::string>& argv,

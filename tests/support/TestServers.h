@@ -28,6 +28,22 @@ class TempDir {
   std::string Dir;
 };
 
+// A small filesystem of its own mounted on a folder for the test's span: a
+// tmpfs of a fixed size (a disk that fills up), or a ramfs (no extended
+// attributes). Mounting needs root; Mounted() says whether it worked.
+class Mount {
+ public:
+  Mount(const std::string& folder, const std::string& type, const std::string& options = "");
+  ~Mount();
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  bool Mounted() const { return Done; }
+
+ private:
+  std::string Folder;
+  bool Done = false;
+};
+
 int FreePort();
 
 // Starts a program with extra environment variables, its standard input
