@@ -7,6 +7,10 @@
 #include <variant>
 #include <vector>
 
+// Added to a refusal of an https URL while secure connections are off: how to allow them.
+inline constexpr const char* kSecureOptionHint =
+    " (give --https, or turn on \"Secure connections (https://)\" in Quarrow's Connection Settings)";
+
 struct BatchOptions {
   enum class Mode { Listed, Images, Links };
   Mode mode = Mode::Listed;

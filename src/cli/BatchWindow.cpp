@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/BatchOptions.h"
 #include "cli/Terminal.h"
 #include "engine/LocalPaths.h"
 #include "settings/ProgramPaths.h"
+#include "text/WebUrls.h"
 
 volatile std::sig_atomic_t BatchWindow::InterruptRequested = 0;
 
@@ -94,7 +96,8 @@ void BatchWindow::OnFileFinished(const FileResult& result) {
   // On a terminal the line replaces the progress line, which the next file redraws.
   const char* clear = ShowProgress ? "\r\033[K" : "";
   const std::string url = Terminal::Visible(LocalPaths::MaskPassword(result.url));
-  const std::string reason = Terminal::Visible(result.reason);
+  std::string reason = Terminal::Visible(result.reason);
+  if (result.reason == WebUrls::kSecureRedirectRefused) reason += kSecureOptionHint;
   if (result.outcome == FileOutcome::Partial)
     std::fprintf(stderr, "%squarrow-batch: partial: %s: %s, kept as %s\n", clear, url.c_str(), reason.c_str(),
                  Terminal::Visible(result.path).c_str());

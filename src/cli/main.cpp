@@ -64,7 +64,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
 // For an https URL refused while secure connections are off: how to allow it.
 std::string SecureHint(const std::string& url, WebUrls::Schemes schemes) {
   if (schemes != WebUrls::Schemes::HttpOnly || !WebUrls::IsSecureUrl(url)) return std::string();
-  return " (give --https, or turn on \"Secure connections (https://)\" in Quarrow's Connection Settings)";
+  return kSecureOptionHint;
 }
 
 // The rules of the "Add List of URLS" dialog: comments and empty lines are

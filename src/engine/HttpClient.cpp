@@ -231,8 +231,15 @@ std::string Transfer::FailureText(CURLcode result) const {
                                       : "the file could not be written";
   if (InsecureRedirect) return "redirect from https to http refused: the request carries a login";
   if (result == CURLE_OK) return std::string();
+  if (RefusedSecureRedirect(result)) return WebUrls::kSecureRedirectRefused;
   const std::string detail = ErrorText[0] ? std::string(ErrorText) : std::string(curl_easy_strerror(result));
   return IsSecureFailure(result) ? SecureFailureReason(result, detail) : detail;
+}
+
+bool Transfer::RefusedSecureRedirect(CURLcode result) const {
+  // libcurl was told to follow http only: the Location it could not follow is the last one heard.
+  return result == CURLE_UNSUPPORTED_PROTOCOL && !Owner.Config.secureConnections &&
+         WebUrls::IsSecureUrl(PendingLocation);
 }
 
 bool Transfer::LeavesSecureWithLogin() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/LocalPaths.h"
+#include "text/WebUrls.h"
 
 namespace {
 
@@ -67,4 +68,9 @@ void RunTally::Finish(bool stopped, WebUrls::Schemes schemes) {
 
 void RunTally::LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response) {
   if (response.secureFailure) observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
+  // Told as an https row is: with where secure connections are turned on.
+  if (response.secureRedirectRefused) {
+    observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
+    observer.AddLogLine(WebUrls::kSecureConnectionsHint);
+  }
 }

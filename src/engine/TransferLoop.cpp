@@ -291,6 +291,7 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
   response.bodyBytes = t.Received;
   response.transferError = static_cast<int>(result);
   response.secureFailure = result != CURLE_OK && IsSecureFailure(result);
+  response.secureRedirectRefused = end == End::Done && t.RefusedSecureRedirect(result);
   if (end == End::TimedOut)
     response.errorText = "read time-out: no data for " + std::to_string(Client.Config.readTimeoutMs) + " ms";
   else if (end == End::Cut)

@@ -15,6 +15,9 @@ enum class Schemes { HttpOnly, HttpAndHttps };
 inline constexpr const char* kSecureConnectionsHint =
     "To use https:// URLs, turn on \"Secure connections (https://)\" on the Connection Settings tab.";
 
+// Why a redirect to an https URL was not followed while secure connections are off.
+inline constexpr const char* kSecureRedirectRefused = "redirect to https:// refused: secure connections are off";
+
 constexpr Schemes SchemesFor(bool secureConnections) {
   return secureConnections ? Schemes::HttpAndHttps : Schemes::HttpOnly;
 }

@@ -95,6 +95,12 @@ TEST_F(BatchTest, HttpsOnlyWhenAskedForAndWithVerifiedCertificates) {
   EXPECT_EQ(off.status, 2);
   EXPECT_NE(off.errors.find("not a valid absolute http:// URL: " + url + " (give --https"), std::string::npos)
       << off.errors;
+  // A redirect there is refused with the same hint.
+  const Outcome redirected = Run({"--dir", dir, "--redirects", "5", "--if-exists", "overwrite", web->Url("/to-secure")});
+  EXPECT_EQ(redirected.status, 1);
+  EXPECT_NE(redirected.errors.find("redirect to https:// refused: secure connections are off (give --https"),
+            std::string::npos)
+      << redirected.errors;
 
   const Outcome untrusted = Run({"--dir", dir, "--https", "--if-exists", "overwrite", url});
   EXPECT_EQ(untrusted.status, 1);

@@ -146,6 +146,17 @@ TEST_F(SecureConnectionsTest, WithTheSettingOffHttpsIsRefusedAsBefore) {
   EXPECT_EQ(window.Client.Response().statusCode, -1);
   EXPECT_FALSE(window.Client.GetText(web->Url("/to-secure"), text));
   EXPECT_EQ(window.Client.Response().statusCode, 302);
+  EXPECT_EQ(window.Client.Response().errorText, WebUrls::kSecureRedirectRefused);
+
+  // A listed file redirected there is told where https is turned on, as a removed https row is.
+  FakeWindow redirected;
+  redirected.Settings = window.Settings;
+  redirected.Client.Settings().handleRedirects = true;
+  redirected.AddRows({web->Url("/to-secure")});
+  redirected.RunListed();
+  ASSERT_EQ(redirected.Results.size(), 1u);
+  EXPECT_EQ(redirected.Results[0].reason, WebUrls::kSecureRedirectRefused);
+  EXPECT_EQ(redirected.LinesStartingWith(WebUrls::kSecureConnectionsHint).size(), 1u);
 }
 
 // Through a proxy, https goes by CONNECT, and proxy credentials are asked for as for http.
