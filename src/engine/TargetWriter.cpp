@@ -67,8 +67,10 @@ int CreateTemporary(const std::string& target, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = (folder.empty() ? std::string() : folder + "/") + "." + stem + tag + std::to_string(++counter);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
   }
+  path.clear();  // a name tried is somebody else's file, never ours to remove
   return -1;
 }
 
@@ -165,7 +167,9 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
     }
   }
   if (fd < 0) {
-    error = std::strerror(errno);
+    // Every temporary name tried was taken (by files that are not ours to remove).
+    error = errno == EEXIST ? "no free name for a temporary file in " + (FolderOf(target).empty() ? std::string(".") : FolderOf(target))
+                            : std::strerror(errno);
     Discard();
     return false;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -129,6 +130,20 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_NE(cutting.Results[0].outcome, FileOutcome::Arrived);
   EXPECT_EQ(TestServers::ReadFile(cutTarget.string() + ".part"), "the user's own file");
   EXPECT_EQ(cutting.LinesStartingWith("****" + cutTarget.string() + ".part is not Quarrow's").size(), 1u);
+
+  // Every temporary name this process would try is taken: the message names
+  // the folder, and the files in the way stay.
+  const std::string crowded = "/lying/short/" + Id("crowded");
+  const fs::path crowdedTarget = Landing(crowded);
+  const std::string stem = crowdedTarget.parent_path().string() + "/." + crowdedTarget.filename().string() +
+                           ":quarrow-" + std::to_string(::getpid()) + "-";
+  for (int n = 1; n <= 200; ++n) TestServers::WriteFile(stem + std::to_string(n), "planted");
+  FakeWindow crowding;
+  Run(crowding, crowded);
+  ASSERT_EQ(crowding.Results.size(), 1u);
+  EXPECT_EQ(crowding.Results[0].reason,
+            "not requested: no free name for a temporary file in " + crowdedTarget.parent_path().string());
+  for (int n = 1; n <= 200; ++n) EXPECT_TRUE(fs::exists(stem + std::to_string(n))) << n;
 }
 
 // A full disk says so in the system's words, and leaves no empty partial file.
