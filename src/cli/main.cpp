@@ -9,13 +9,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <map>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -68,23 +70,59 @@ std::string SecureHint(const std::string& url, WebUrls::Schemes schemes) {
 }
 
 // The rules of the "Add List of URLS" dialog: comments and empty lines are
-// skipped, invalid lines reported and skipped.
-std::vector<std::string> UrlsOfList(const std::string& text, const std::string& source, WebUrls::Schemes schemes) {
-  std::vector<std::string> urls;
-  int number = 0;
-  for (const std::string& line : TextLines::Split(text)) {
-    ++number;
-    const UrlLists::LineKind kind = UrlLists::Classify(line, schemes);
-    if (kind == UrlLists::LineKind::Skipped) continue;
-    if (kind == UrlLists::LineKind::Invalid) {
-      std::fprintf(stderr, "quarrow-batch: %s:%d: not a valid absolute %s URL, skipped: %s%s\n", source.c_str(), number,
-                   WebUrls::SchemesText(schemes), Terminal::Visible(LocalPaths::MaskPassword(line).substr(0, 90)).c_str(),
-                   SecureHint(line, schemes).c_str());
-      continue;
+// skipped, invalid lines reported with their number and skipped. The list
+// is read as it comes, in blocks, and only so far: a line longer than the
+// bound is never held, and an endless list (/dev/zero, `yes`) ends at the
+// first of kLargestList bytes or kMostListedUrls URLs, said on stderr.
+constexpr std::int64_t kLargestList = std::int64_t{256} << 20;
+constexpr std::size_t kMostListedUrls = 1000000;
+
+bool ReadUrlList(const std::string& path, WebUrls::Schemes schemes, std::vector<std::string>& urls) {
+  const std::string source = path == "-" ? "standard input" : path;
+  const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto refuse = [&](std::size_t number, std::string_view line, const char* why) {
+    std::fprintf(stderr, "quarrow-batch: %s:%zu: %s, skipped: %s%s\n", source.c_str(), number, why,
+                 Terminal::Visible(LocalPaths::MaskPassword(std::string(line.substr(0, 90)))).c_str(),
+                 SecureHint(std::string(line), schemes).c_str());
+  };
+  const std::string invalid = "not a valid absolute " + std::string(WebUrls::SchemesText(schemes)) + " URL";
+  const std::string tooLong = "longer than " + std::to_string(UrlLists::kLongestLine) + " bytes";
+  UrlLists::LineReader reader([&](std::size_t number, std::string_view line, bool cut) {
+    if (urls.size() >= kMostListedUrls) return;
+    const std::string text(line);
+    switch (cut ? UrlLists::LineKind::TooLong : UrlLists::Classify(text, schemes)) {
+      case UrlLists::LineKind::Skipped: break;
+      case UrlLists::LineKind::Valid: urls.push_back(text); break;
+      case UrlLists::LineKind::Invalid: refuse(number, line, invalid.c_str()); break;
+      case UrlLists::LineKind::TooLong: refuse(number, line, tooLong.c_str()); break;
     }
-    urls.push_back(line);
+  });
+  std::vector<char> block(std::size_t{64} << 10);
+  std::int64_t total = 0;
+  bool complete = false;
+  while (total < kLargestList && urls.size() < kMostListedUrls) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (fd != 0) ::close(fd);
+      return false;
+    }
+    if (got == 0) {
+      complete = true;
+      break;
+    }
+    total += got;
+    reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
-  return urls;
+  if (fd != 0) ::close(fd);
+  if (complete) {
+    reader.Finish();
+  } else {
+    std::fprintf(stderr, "quarrow-batch: %s: the list goes on past %s; the rest of it was not read\n", source.c_str(),
+                 urls.size() >= kMostListedUrls ? "1,000,000 URLs" : "256 MiB");
+  }
+  return true;
 }
 
 std::optional<ConfigurationValues> ReadConfiguration(const std::string& file, const std::optional<std::string>& passwordFile,
@@ -328,14 +366,15 @@ int main(int argc, char** argv) {
   ApplyOptions(options, run, http, sources);
   const WebUrls::Schemes schemes = WebUrls::SchemesFor(http.secureConnections);
   for (const std::string& url : options.urls)
-    if (!WebUrls::IsValidAbsoluteUrl(url, schemes))
+    if (url.size() > UrlLists::kLongestLine)
+      return Refuse("a URL longer than " + std::to_string(UrlLists::kLongestLine) +
+                    " bytes: " + Terminal::Visible(LocalPaths::MaskPassword(url).substr(0, 90)) + "...");
+    else if (!WebUrls::IsValidAbsoluteUrl(url, schemes))
       return Refuse("not a valid absolute " + std::string(WebUrls::SchemesText(schemes)) + " URL: " +
                     Terminal::Visible(LocalPaths::MaskPassword(url)) + SecureHint(url, schemes));
   if (options.listFile) {
-    const auto text = ReadAll(*options.listFile);
-    if (!text) return Refuse("cannot read the list file " + *options.listFile);
-    const auto listed = UrlsOfList(*text, *options.listFile == "-" ? "standard input" : *options.listFile, schemes);
-    urls.insert(urls.end(), listed.begin(), listed.end());
+    if (!ReadUrlList(*options.listFile, schemes, urls))
+      return Refuse("cannot read the list file " + *options.listFile + ": " + std::strerror(errno));
   }
   const bool interactive = Terminal::InputIsTerminal() && options.listFile != std::optional<std::string>("-");
   // Without a terminal nobody can answer: a stored "ask" skips existing files.

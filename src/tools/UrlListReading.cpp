@@ -25,11 +25,15 @@ QStringList AcceptedUrls(QWidget* parent, const QStringList& lines, WebUrls::Sch
     const std::string text = ToStd(line);
     const UrlLists::LineKind kind = UrlLists::Classify(text, schemes);
     if (kind == UrlLists::LineKind::Valid) urls << line;
-    if (kind != UrlLists::LineKind::Invalid || !warnings) continue;
+    if (kind == UrlLists::LineKind::Skipped || kind == UrlLists::LineKind::Valid || !warnings) continue;
+    const QString tooLong = kind == UrlLists::LineKind::TooLong
+                                ? QStringLiteral(" (longer than %1 bytes)").arg(UrlLists::kLongestLine)
+                                : QString();
     const int answer = MessageBoxes::Show(
         parent, QStringLiteral("Invalid Absolute URL"),
         QStringLiteral("The URL\r") + FromStd(UrlLists::Shortened(text)) +
-            QStringLiteral("\ris invalid as an absolute url.\r\rDo you wish to continue adding URLs to the main "
+            QStringLiteral("\ris invalid as an absolute url") + tooLong +
+            QStringLiteral(".\r\rDo you wish to continue adding URLs to the main "
                            "list.\r(Click cancel to continue and stop showing this error)") +
             SecureHint(text, schemes),
         MessageBoxes::Icon::Warning, MessageBoxes::Yes | MessageBoxes::No | MessageBoxes::Cancel);

@@ -319,6 +319,7 @@ TEST_F(BatchTest, ExitStatusesAndClearMessages) {
       {{"--dir", dir, "--if-exists", "skip", "https://127.0.0.1/x"}, 2, "not a valid absolute http:// URL"},
       {{"--dir", dir + "/in-the-way", "--if-exists", "skip", web->Url("/files/a.txt")}, 2, "is not a folder"},
       {{"--dir", dir, "--list", dir + "/no-such-list"}, 2, "cannot read the list file"},
+      {{"--dir", dir, "http://host/" + std::string(9000, 'a')}, 2, "a URL longer than 8192 bytes"},
       {{"--dir", dir, "--config", dir + "/no-such.hfs"}, 2, "cannot read the configuration file"},
       {{"--dir", dir, web->Url("/files/a.txt")}, 0, ""},  // the stored "ask" skips without a terminal
       {{"--dir", dir, "--if-exists", "ask", web->Url("/files/a.txt")}, 2, "needs a terminal"},
@@ -370,11 +371,23 @@ TEST_F(BatchTest, FailuresAreExplainedAndServerTextIsMadeVisible) {
 
 TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {
   const std::string list = "; a comment\n// another\n\n" + web->Url("/files/a.txt") + "\n host/with space\n" +
-                           web->Url("/files/page.html") + "\n";
+                           web->Url("/files/") + std::string(9000, 'x') + "\r\n" + web->Url("/files/a") +
+                           std::string("\0.txt", 5) + "\r" + web->Url("/files/page.html") + "\n";
   const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--list", "-"}, list);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_NE(outcome.errors.find("standard input:5: not a valid absolute http:// URL"), std::string::npos) << outcome.errors;
+  // A line past the bound, and one holding a NUL, are refused by number; the list goes on.
+  EXPECT_NE(outcome.errors.find("standard input:6: longer than 8192 bytes, skipped"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("standard input:7: not a valid absolute http:// URL, skipped: " + web->Url("/files/a") + "\\x00.txt"),
+            std::string::npos)
+      << outcome.errors;
   EXPECT_TRUE(fs::exists(hostDir() / "files/page.html"));
+
+  // An endless list is read only so far, and never held.
+  const Outcome endless = Run({"--dir", dir, "--list", "/dev/zero"});
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.errors.find("/dev/zero: the list goes on past 256 MiB; the rest of it was not read"), std::string::npos)
+      << endless.errors;
 }
 
 TEST_F(BatchTest, PageModes) {
