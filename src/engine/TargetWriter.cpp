@@ -11,6 +11,7 @@
 
 #include "engine/HttpClient.h"
 #include "engine/LocalPaths.h"
+#include "engine/ResumeRules.h"
 
 namespace {
 
@@ -32,30 +33,6 @@ std::string NameOf(const std::string& path) {
 std::int64_t SizeOf(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
-}
-
-// "bytes START-END/TOTAL" ("*" for an unknown total): the three numbers,
-// -1 for what is missing or not a number.
-struct ContentRange {
-  std::int64_t start = -1, end = -1, total = -1;
-};
-
-ContentRange ParseContentRange(const std::string& text) {
-  ContentRange range;
-  std::size_t i = text.find(' ');
-  if (i == std::string::npos) return range;
-  const auto number = [&](std::int64_t& value) {
-    std::size_t digits = 0;
-    std::int64_t read = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18; ++i, ++digits) read = read * 10 + (text[i] - '0');
-    if (digits > 0) value = read;
-    return digits > 0;
-  };
-  ++i;
-  if (!number(range.start) || i >= text.size() || text[i++] != '-') return ContentRange{};
-  if (!number(range.end) || i >= text.size() || text[i++] != '/') return ContentRange{};
-  number(range.total);
-  return range;
 }
 
 // A name beside the target that no URL maps to: local names never hold ":".
@@ -88,28 +65,22 @@ class TargetWriter::ResumableSink : public BodySink {
     // the version it continues: a 206 nobody asked for, one that starts
     // elsewhere, or one whose validator is not the partial file's (a server
     // that ignores If-Range) ends the transfer, and the file starts over.
-    const bool partial = response.statusCode == 206;
-    if (!Owner.resuming) {
-      if (partial) Owner.refusal = Refusal::UnaskedPart;
-      return !partial;
+    const std::string range = response.Header("Content-Range"), tag = response.Header("ETag"),
+                      modified = response.Header("Last-Modified");
+    const ResumeRules::Verdict verdict =
+        ResumeRules::Judge({response.statusCode, range, tag, modified}, Owner.resuming, Owner.resumeFrom, Owner.validator);
+    switch (verdict) {
+      case ResumeRules::Verdict::UnaskedPart: Owner.refusal = Refusal::UnaskedPart; return false;
+      case ResumeRules::Verdict::RangeElsewhere: Owner.refusal = Refusal::RangeElsewhere; return false;
+      case ResumeRules::Verdict::OtherVersion: Owner.refusal = Refusal::OtherVersion; return false;
+      case ResumeRules::Verdict::Writes: return true;
+      case ResumeRules::Verdict::StartsOver: break;
+      case ResumeRules::Verdict::Continues:
+        Owner.part = ResumeRules::ParseContentRange(range);
+        Owner.partContinues = true;
+        break;
     }
-    if (partial) {
-      const ContentRange range = ParseContentRange(response.Header("Content-Range"));
-      if (range.start != Owner.resumeFrom) {
-        Owner.refusal = Refusal::RangeElsewhere;
-        return false;
-      }
-      // The validator sent as If-Range must come back, as either field.
-      if (response.Header("ETag") != Owner.validator && response.Header("Last-Modified") != Owner.validator) {
-        Owner.refusal = Refusal::OtherVersion;
-        return false;
-      }
-      // The file is whole only when this part came whole and reaches the resource's end.
-      Owner.partEnd = range.end;
-      Owner.partTotal = range.total;
-      Owner.partContinues = true;
-    }
-    const off_t from = partial ? static_cast<off_t>(Owner.resumeFrom) : 0;
+    const off_t from = Owner.partContinues ? static_cast<off_t>(Owner.resumeFrom) : 0;
     return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
   }
   bool Write(const char* data, std::size_t size) override {
@@ -188,12 +159,7 @@ TargetWriter::~TargetWriter() {
 std::int64_t TargetWriter::BytesWritten() const { return sink ? sink->BytesWritten() : 0; }
 
 bool TargetWriter::HoldsWhole(const HttpResponse& response) const {
-  const std::string range = response.Header("Content-Range");
-  const std::size_t slash = range.rfind('/');
-  if (!resuming || range.rfind("bytes */", 0) != 0 || slash == std::string::npos) return false;
-  const std::string total = range.substr(slash + 1);
-  return !total.empty() && total.size() < 19 && total.find_first_not_of("0123456789") == std::string::npos &&
-         std::stoll(total) == resumeFrom;
+  return resuming && ResumeRules::PartialIsWhole(response.Header("Content-Range"), resumeFrom);
 }
 
 bool TargetWriter::CompleteAsHeld() {
@@ -206,12 +172,7 @@ bool TargetWriter::CompleteAsHeld() {
 }
 
 bool TargetWriter::Whole() const {
-  // A continued file is whole only when the bytes that came reach the end
-  // its part named, and that end is the resource's (a total of "*" tells
-  // nothing): a part cut short, or one that stops before the resource
-  // does, leaves a partial file, whatever the body's own length said.
-  if (!partContinues) return true;
-  return resumeFrom + BytesWritten() == partEnd + 1 && partTotal >= 0 && partEnd + 1 == partTotal;
+  return !partContinues || ResumeRules::CompletesFile(resumeFrom, BytesWritten(), part);
 }
 
 bool TargetWriter::Complete() {

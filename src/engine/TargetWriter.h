@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/BodySink.h"
+#include "engine/ResumeRules.h"
 
 struct HttpResponse;
 
@@ -102,6 +103,6 @@ class TargetWriter {
   bool foreignPartial = false;
   bool nothingHeld = false;
   Refusal refusal = Refusal::None;
-  bool partContinues = false;                 // a 206 continues the partial file
-  std::int64_t partEnd = -1, partTotal = -1;  // its Content-Range
+  bool partContinues = false;   // a 206 continues the partial file
+  ResumeRules::ContentRange part;  // its Content-Range
 };
