@@ -1,5 +1,6 @@
 // Process entry of the Quarrow desktop program.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
+  // A file past the size limit (ulimit -f) fails its write instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   ConfigureApplication(app);
   QuarrowWindows windows;

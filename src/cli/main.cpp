@@ -26,6 +26,7 @@
 #include "cli/Terminal.h"
 #include "engine/ConnectionSettings.h"
 #include "engine/LocalPaths.h"
+#include "engine/TemporaryFiles.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsCipher.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-constexpr int kAllArrived = 0, kSomeFailed = 1, kUsage = 2, kInterrupted = 130;
+constexpr int kAllArrived = 0, kSomeFailed = 1, kUsage = 2;
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "quarrow-batch: %s\n", message.c_str());
@@ -50,7 +51,11 @@ int Refuse(const std::string& message) {
 // Ctrl+C, SIGTERM and SIGHUP stop the run as the window's Stop does (what
 // arrived is kept as partial files); a second one ends the program at once.
 extern "C" void OnInterrupt(int signal) {
-  if (BatchWindow::InterruptRequested) ::_exit(128 + signal);
+  // A second one ends the program at once, and takes its temporary files with it.
+  if (BatchWindow::InterruptRequested) {
+    TemporaryFiles::RemoveAll();
+    ::_exit(128 + signal);
+  }
   BatchWindow::InterruptRequested = signal;
 }
 
@@ -399,6 +404,8 @@ int main(int argc, char** argv) {
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP})
     if (std::signal(signal, OnInterrupt) == SIG_IGN) std::signal(signal, SIG_IGN);
+  // A file past the size limit (ulimit -f) fails its write, and is told as such, instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto started = std::chrono::steady_clock::now();
   DownloadJob job(window.Client, window, window.Run);
   switch (options.mode) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/Leftovers.h"
 #include "engine/LocalPaths.h"
 #include "engine/TargetWriter.h"
 
@@ -30,10 +31,22 @@ void FileLanding::Start(FileExistsChoice choice) {
   Choice = choice;
   FoldersMade.clear();
   PartialsKept.clear();
+  FoldersSwept.clear();
+}
+
+void FileLanding::SweepOnce(const std::string& folder) {
+  // A folder this run made holds nothing of an earlier one.
+  if (FoldersMade.count(folder) || !FoldersSwept.insert(folder).second) return;
+  const Leftovers::Sweep sweep = Leftovers::SweepFolder(folder);
+  for (const std::string& partial : sweep.adopted)
+    Observer.AddLogLine("Partial file " + partial + " taken over from a run that ended without finishing it");
+  for (const std::string& file : sweep.removed)
+    Observer.AddLogLine("Removed " + file + ", left by a run that ended without finishing it");
 }
 
 FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWriter& writer) {
   const std::string& path = file.path;
+  SweepOnce(path.substr(0, path.rfind('/')));
   const auto cannotAccess = [&](const std::string& reason) {
     Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
     Tally.Record(file.row, {file.url, FileOutcome::Failed, -1, reason, 0, path});

@@ -59,4 +59,7 @@ class FileLanding {
   // file can be, none is looked for.
   std::unordered_set<std::string> FoldersMade;
   std::unordered_set<std::string> PartialsKept;
+  // Folders looked through once this run for what an ended run left.
+  std::unordered_set<std::string> FoldersSwept;
+  void SweepOnce(const std::string& folder);
 };

@@ -1,6 +1,7 @@
 #include "engine/TargetWriter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,13 +13,13 @@
 #include "engine/HttpClient.h"
 #include "engine/LocalPaths.h"
 #include "engine/ResumeRules.h"
+#include "engine/TemporaryFiles.h"
+#include "settings/SafeFiles.h"
 
 namespace {
 
 constexpr const char* kValidatorAttribute = "user.quarrow.validator";
 constexpr std::size_t kLongestValidator = 1024;
-// Keeps the temporary file's name within the 255 bytes a name may have.
-constexpr std::size_t kLongestTemporaryStem = 180;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -35,16 +36,50 @@ std::int64_t SizeOf(int fd) {
   return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+// Where the validator of a partial file is kept on a filesystem without
+// user extended attributes (vfat, some network mounts, ramfs): a hidden
+// file beside it, of a name no URL maps to.
+std::string SidecarOf(const std::string& partialFile) {
+  return FolderOf(partialFile) + (FolderOf(partialFile).empty() ? "." : "/.") + NameOf(partialFile) + ":quarrow";
+}
+
+std::optional<std::string> ReadSidecar(const std::string& partialFile) {
+  const int fd = ::open(SidecarOf(partialFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char value[kLongestValidator];
+  const ssize_t length = ::read(fd, value, sizeof value);
+  ::close(fd);
+  if (length < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(length));
+}
+
+bool WriteSidecar(const std::string& partialFile, const std::string& value) {
+  const std::string sidecar = SidecarOf(partialFile);
+  const int fd = ::open(sidecar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = SafeFiles::WriteAll(fd, value.data(), value.size());
+  if (::close(fd) != 0 || !written) {
+    ::unlink(sidecar.c_str());
+    return false;
+  }
+  return true;
+}
+
 // A name beside the target that no URL maps to: local names never hold ":".
+// The file is locked while this process lives, which tells another
+// process's sweep that it is no leftover.
 int CreateTemporary(const std::string& target, std::string& path) {
   static const std::string tag = ":quarrow-" + std::to_string(::getpid()) + "-";
   static unsigned counter = 0;
   const std::string folder = FolderOf(target);
-  const std::string stem = NameOf(target).substr(0, kLongestTemporaryStem);
+  const std::string stem = NameOf(target).substr(0, TargetWriter::kLongestTemporaryStem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = (folder.empty() ? std::string() : folder + "/") + "." + stem + tag + std::to_string(++counter);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
     if (errno != EEXIST) break;
   }
   path.clear();  // a name tried is somebody else's file, never ours to remove
@@ -73,8 +108,12 @@ class TargetWriter::ResumableSink : public BodySink {
       case ResumeRules::Verdict::UnaskedPart: Owner.refusal = Refusal::UnaskedPart; return false;
       case ResumeRules::Verdict::RangeElsewhere: Owner.refusal = Refusal::RangeElsewhere; return false;
       case ResumeRules::Verdict::OtherVersion: Owner.refusal = Refusal::OtherVersion; return false;
-      case ResumeRules::Verdict::Writes: return true;
-      case ResumeRules::Verdict::StartsOver: break;
+      case ResumeRules::Verdict::Writes:
+        // The validator goes with the bytes from the start, so that a run
+        // killed midway leaves a temporary file the next run can continue.
+        Owner.MarkTemporary(ValidatorOf(response));
+        return true;
+      case ResumeRules::Verdict::StartsOver: Owner.Mark(ValidatorOf(response)); break;
       case ResumeRules::Verdict::Continues:
         Owner.part = ResumeRules::ParseContentRange(range);
         Owner.partContinues = true;
@@ -115,6 +154,12 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
     // Never through a link: a partial file is a file of its own, in its folder.
     fd = ::open(partial.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat info {};
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      // Two processes never write one partial file: the second one leaves it.
+      ::close(fd);
+      error = "another process is writing " + partial;
+      return false;
+    }
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_END) >= 0) {
       resuming = true;
       writingPath = partial;
@@ -144,8 +189,25 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
     Discard();
     return false;
   }
+  if (!resuming) temporarySlot = TemporaryFiles::Register(writingPath);
   sink = std::make_unique<ResumableSink>(*this);
   return true;
+}
+
+bool TargetWriter::Mark(const std::string& value) {
+  if (::fsetxattr(fd, kValidatorAttribute, value.data(), value.size(), 0) == 0) return true;
+  // No room for attributes here: the sidecar holds it, for the partial file's name.
+  return WriteSidecar(PartialName(targetPath), value);
+}
+
+void TargetWriter::MarkTemporary(const std::string& value) {
+  // Only where attributes are kept; elsewhere a leftover cannot be continued and simply goes.
+  if (!value.empty()) ::fsetxattr(fd, kValidatorAttribute, value.data(), value.size(), 0);
+}
+
+void TargetWriter::Unmark() {
+  ::fremovexattr(fd, kValidatorAttribute);
+  if (resuming) ::unlink(SidecarOf(writingPath).c_str());
 }
 
 TargetWriter::TargetWriter(std::size_t writeBuffer) : bufferSize(writeBuffer) {}
@@ -168,6 +230,7 @@ bool TargetWriter::CompleteAsHeld() {
   fd = -1;
   if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) return false;  // still a partial file of ours
   ::removexattr(targetPath.c_str(), kValidatorAttribute);
+  ::unlink(SidecarOf(writingPath).c_str());
   return true;
 }
 
@@ -184,13 +247,14 @@ bool TargetWriter::Complete() {
     return false;
   }
   // The mark of a partial file goes: a whole file is nobody's partial file.
-  if (resuming) ::fremovexattr(fd, kValidatorAttribute);
+  Unmark();
   ::close(fd);
   fd = -1;
-  if (::rename(writingPath.c_str(), targetPath.c_str()) != 0) {
-    if (!resuming) ::unlink(writingPath.c_str());
-    return false;
-  }
+  const bool renamed = ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
+  if (!renamed && !resuming) ::unlink(writingPath.c_str());
+  TemporaryFiles::Forget(temporarySlot);
+  temporarySlot = -1;
+  if (!renamed) return false;
   // A partial file of ours left from an earlier version is done with.
   if (!resuming && ourPartialExists) ::unlink(PartialName(targetPath).c_str());
   return true;
@@ -207,9 +271,6 @@ std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& respon
     foreignPartial = true;
     return std::nullopt;
   }
-  // The attribute marks the file as ours even without a validator (then empty).
-  const std::string kept = ValidatorOf(response);
-  ::fsetxattr(fd, kValidatorAttribute, kept.data(), kept.size(), 0);
   const std::int64_t size = SizeOf(fd);
   // Nothing reached the disk (it was full, say): there is nothing to keep.
   if (!resuming && size == 0) {
@@ -217,19 +278,30 @@ std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& respon
     nothingHeld = true;
     return std::nullopt;
   }
+  // The mark makes the file ours even without a validator (then empty);
+  // a file that cannot be marked could never be continued, nor removed.
+  if (!Mark(ValidatorOf(response))) {
+    Discard();
+    return std::nullopt;
+  }
   ::close(fd);
   fd = -1;
   if (!resuming && ::rename(writingPath.c_str(), partial.c_str()) != 0) {
     ::unlink(writingPath.c_str());  // no room for the longer name: nothing can be kept
+    ::unlink(SidecarOf(partial).c_str());
     RemoveCreatedFolders();
     return std::nullopt;
   }
+  TemporaryFiles::Forget(temporarySlot);
+  temporarySlot = -1;
   return size;
 }
 
 void TargetWriter::DropPartial() {
   Discard();
-  if (resuming) ::unlink(PartialName(targetPath).c_str());
+  if (!resuming) return;
+  ::unlink(PartialName(targetPath).c_str());
+  ::unlink(SidecarOf(PartialName(targetPath)).c_str());
 }
 
 void TargetWriter::Discard() {
@@ -237,6 +309,8 @@ void TargetWriter::Discard() {
   if (fd >= 0) ::close(fd);
   fd = -1;
   if (!resuming && !writingPath.empty()) ::unlink(writingPath.c_str());
+  TemporaryFiles::Forget(temporarySlot);
+  temporarySlot = -1;
   RemoveCreatedFolders();
 }
 
@@ -251,9 +325,22 @@ std::optional<std::string> TargetWriter::StoredValidator(const std::string& part
   char value[kLongestValidator];
   // Of the name itself: a link is nobody's partial file.
   const ssize_t length = ::lgetxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
+  if (length >= 0) return std::string(value, static_cast<std::size_t>(length));
+  // Where attributes are not kept (or were refused), a sidecar may hold it.
+  if (errno != ENODATA && errno != ENOTSUP) return std::nullopt;
+  struct stat info {};
+  if (::lstat(partialFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return ReadSidecar(partialFile);
+}
+
+std::optional<std::string> TargetWriter::StoredValidator(int fd) {
+  char value[kLongestValidator];
+  const ssize_t length = ::fgetxattr(fd, kValidatorAttribute, value, sizeof value);
   if (length < 0) return std::nullopt;
   return std::string(value, static_cast<std::size_t>(length));
 }
+
+std::string TargetWriter::SidecarName(const std::string& partialFile) { return SidecarOf(partialFile); }
 
 std::string TargetWriter::ValidatorOf(const HttpResponse& response) {
   // A weak entity tag cannot guard a range request.

@@ -80,19 +80,32 @@ class TargetWriter {
 
   static std::string PartialName(const std::string& target) { return target + ".part"; }
   // The validator stored with a partial file of ours (empty when the server
-  // offered none); nothing when the file is not ours or absent.
+  // offered none); nothing when the file is not ours or absent. It lives in
+  // an extended attribute, or where the filesystem keeps none, in a hidden
+  // sidecar file beside the partial file (SidecarName).
   static std::optional<std::string> StoredValidator(const std::string& partialFile);
+  // The attribute of an open file (a temporary file: no sidecar).
+  static std::optional<std::string> StoredValidator(int fd);
+  static std::string SidecarName(const std::string& partialFile);
+  // Keeps a temporary file's name within the 255 bytes a name may have.
+  static constexpr std::size_t kLongestTemporaryStem = 180;
   // The validator a response offers: a strong entity tag, else Last-Modified.
   static std::string ValidatorOf(const HttpResponse& response);
 
  private:
   class ResumableSink;
   void RemoveCreatedFolders();
+  // The file being written carries `value` as its validator: false when
+  // neither the attribute nor the sidecar could be written.
+  bool Mark(const std::string& value);
+  void MarkTemporary(const std::string& value);
+  void Unmark();
 
   std::string targetPath;
   std::string writingPath;  // the temporary file, or the partial file when resuming
   std::vector<std::string> createdFolders;  // deepest last
   int fd = -1;
+  int temporarySlot = -1;  // where a second Ctrl+C finds the temporary file
   bool resuming = false;
   bool ourPartialExists = false;
   std::int64_t resumeFrom = 0;

@@ -4,6 +4,9 @@
 // anyone else's is touched. One at a time and four at once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -144,6 +147,96 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_EQ(crowding.Results[0].reason,
             "not requested: no free name for a temporary file in " + crowdedTarget.parent_path().string());
   for (int n = 1; n <= 200; ++n) EXPECT_TRUE(fs::exists(stem + std::to_string(n))) << n;
+}
+
+// What a run killed midway left (its hidden temporary files) is taken over
+// as a partial file when it can be continued, and removed when not; what a
+// live process, or anybody else, holds stays.
+TEST_P(HostileServersTest, LeftoversOfAnEndedRun) {
+  const std::string v1 = Version(3, 1);
+  const std::string path = "/lying/honest/" + Id("left");
+  const fs::path target = Landing(path);
+  const fs::path folder = target.parent_path();
+  fs::create_directories(folder);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const auto leftover = [&](const std::string& name, long pid) {
+    return folder / ("." + name + ":quarrow-" + std::to_string(pid) + "-7");
+  };
+  // Continued: it holds the first 5,000 bytes and their validator.
+  const fs::path continued = leftover(target.filename().string(), ended);
+  TestServers::WriteFile(continued.string(), v1.substr(0, 5000));
+  ASSERT_EQ(::setxattr(continued.c_str(), "user.quarrow.validator", "\"v1\"", 4, 0), 0);
+  // Removed: no validator to continue it by.
+  const fs::path unmarked = leftover("other.bin", ended);
+  TestServers::WriteFile(unmarked.string(), "bytes of nothing to continue");
+  // Left alone: a live process's, one whose lock somebody holds, and a link to a file outside.
+  const fs::path live = leftover("live.bin", 1);
+  TestServers::WriteFile(live.string(), "still being written");
+  const fs::path locked = leftover("locked.bin", ended);
+  TestServers::WriteFile(locked.string(), "locked");
+  const int lock = ::open(locked.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const fs::path victim = fs::path(outside.Path()) / "victim.bin";
+  TestServers::WriteFile(victim.string(), "outside");
+  fs::create_symlink(victim, leftover("linked.bin", ended));
+
+  FakeWindow window;
+  Run(window, path);
+  ::close(lock);
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Arrived) << window.Results[0].reason;
+  EXPECT_TRUE(TestServers::ReadFile(target.string()) == v1);
+  EXPECT_EQ(server->Requests("GET " + path + "|range=bytes=5000-|ifrange=\"v1\"").size(), 1u) << "continued, not fetched again";
+  EXPECT_EQ(window.LinesStartingWith("Partial file " + target.string() + ".part taken over").size(), 1u);
+  EXPECT_EQ(window.LinesStartingWith("Removed " + unmarked.string()).size(), 1u);
+  EXPECT_FALSE(fs::exists(unmarked));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(locked));
+  EXPECT_TRUE(fs::is_symlink(leftover("linked.bin", ended)));
+  EXPECT_EQ(TestServers::ReadFile(victim.string()), "outside");
+}
+
+// Two processes never write one partial file: the second leaves it as it is.
+TEST_P(HostileServersTest, APartialFileInUseIsLeftAlone) {
+  const std::string v1 = Version(3, 1);
+  const std::string path = "/lying/honest/" + Id("busy");
+  const fs::path target = Landing(path);
+  Plant(target, v1.substr(0, 5000), "\"v1\"");
+  const int lock = ::open((target.string() + ".part").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // as another process writing it holds it
+  FakeWindow window;
+  Run(window, path);
+  ::close(lock);
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].outcome, FileOutcome::Failed);
+  EXPECT_EQ(window.Results[0].reason, "not requested: another process is writing " + target.string() + ".part");
+  EXPECT_TRUE(TestServers::ReadFile(target.string() + ".part") == v1.substr(0, 5000));
+  EXPECT_TRUE(server->Requests("GET " + path + "|").empty());
+}
+
+// Where the filesystem keeps no extended attributes, a cut file is still
+// kept as ours, continued by the next run, and leaves nothing behind.
+TEST_P(HostileServersTest, ResumesWhereNoAttributesAreKept) {
+  const std::string path = "/reset/" + Id("ramfs");
+  const fs::path target = Landing(path);
+  TestServers::Mount noAttributes(target.parent_path().string(), "ramfs");
+  if (!noAttributes.Mounted()) GTEST_SKIP() << "mounting a ramfs needs root";
+  ASSERT_NE(::setxattr(target.parent_path().c_str(), "user.probe", "1", 1, 0), 0) << "a filesystem without attributes";
+  FakeWindow cut;
+  Run(cut, path);
+  ASSERT_EQ(cut.Results.size(), 1u);
+  EXPECT_EQ(cut.Results[0].outcome, FileOutcome::Partial) << cut.Results[0].reason;
+  FakeWindow resumed;
+  Run(resumed, path);
+  ASSERT_EQ(resumed.Results.size(), 1u);
+  EXPECT_EQ(resumed.Results[0].outcome, FileOutcome::Arrived) << resumed.Results[0].reason;
+  EXPECT_EQ(fs::file_size(target), 100000u);
+  EXPECT_EQ(server->Requests("GET " + path + "|range=bytes=40000-|ifrange=\"v1\"").size(), 1u);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(target.parent_path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{target.filename().string()}) << "no partial file, sidecar or temporary file";
 }
 
 // A full disk says so in the system's words, and leaves no empty partial file.

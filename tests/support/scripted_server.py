@@ -11,7 +11,8 @@
                lies when asked for the rest: "short" sends only 1,000 bytes of
                it (Content-Range says so), "changed" ignores If-Range and sends
                the rest of version 2 (ETag "v2"), "novalidator" sends the rest
-               with neither ETag nor Last-Modified.
+               with neither ETag nor Last-Modified; any other MODE ("honest")
+               sends the rest as asked.
 /stall/ID      announces 100,000 bytes, sends 1,000, then nothing for 30 s.
 Every request is logged to LOG as "METHOD PATH|range=...|ifrange=...".
 """
