@@ -402,8 +402,17 @@ int main(int argc, char** argv) {
   for (const std::string& url : urls) window.AddRow(url);
 
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-    if (std::signal(signal, OnInterrupt) == SIG_IGN) std::signal(signal, SIG_IGN);
+  // While one of them is handled the others wait, so that a second one
+  // always finds the first one noted.
+  struct sigaction stop {};
+  stop.sa_handler = OnInterrupt;
+  stop.sa_flags = SA_RESTART;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) ::sigaction(signal, &stop, nullptr);
+  }
   // A file past the size limit (ulimit -f) fails its write, and is told as such, instead of killing the run.
   std::signal(SIGXFSZ, SIG_IGN);
   const auto started = std::chrono::steady_clock::now();

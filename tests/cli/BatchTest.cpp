@@ -455,6 +455,57 @@ TEST_F(BatchTest, InterruptStopsTheRun) {
   }
 }
 
+// Runs killed midway (kill -9 of four at once, again and again) and one
+// clean run after them: every file whole, and no temporary or partial file left.
+TEST_F(BatchTest, KilledRunsLeaveNothingThatLasts) {
+  std::vector<std::string> urls{"--dir", dir, "--no-log", "--if-exists", "overwrite", "--parallel", "4"};
+  std::vector<std::string> bodies;
+  for (int n = 0; n < 4; ++n) {
+    std::string body(std::size_t{1} << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * (n + 3) + i / 4099) % 251);
+    TestServers::WriteFile(web->DocumentRoot() + "/files/killed" + std::to_string(n) + ".bin", body);
+    bodies.push_back(body);
+    urls.push_back(web->Url("/paced/killed" + std::to_string(n) + ".bin"));
+  }
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(hostDir() / "paced"))
+      for (const auto& entry : fs::directory_iterator(hostDir() / "paced"))
+        if (entry.path().filename().string().find(":quarrow") != std::string::npos ||
+            entry.path().extension() == ".part")
+          names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const Outcome killed = Run(urls, "", [round](pid_t child) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * round));
+      ::kill(child, SIGKILL);
+    });
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+  }
+  EXPECT_FALSE(leftovers().empty()) << "the kills left something to clean up";
+  const Outcome clean = Run(urls);
+  EXPECT_EQ(clean.status, 0) << clean.errors;
+  for (int n = 0; n < 4; ++n)
+    EXPECT_TRUE(TestServers::ReadFile((hostDir() / ("paced/killed" + std::to_string(n) + ".bin")).string()) == bodies[n]) << n;
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A second Ctrl+C ends the program at once, and takes its temporary files with it.
+TEST_F(BatchTest, ASecondInterruptRemovesTheTemporaryFiles) {
+  const Outcome outcome = Run({"--dir", dir, "--no-log", "--if-exists", "overwrite", "--parallel", "2",
+                               web->Url("/slow/slow.bin"), web->Url("/paced/slow.bin")},
+                              "", [](pid_t child) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                                ::kill(child, SIGINT);
+                                ::kill(child, SIGTERM);
+                              });
+  EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors;
+  for (const char* folder : {"slow", "paced"})
+    for (const auto& entry : fs::directory_iterator(hostDir() / folder))
+      ADD_FAILURE() << "left behind: " << entry.path();
+}
+
 // A job file whose URLs are all refused has nothing to do: a usage error, as the same URLs given as arguments.
 TEST_F(BatchTest, AJobWhoseRowsAreAllRefused) {
   const std::string job = home.Path() + "/refused.hfs";
