@@ -40,7 +40,7 @@ DownloadJob::DownloadJob(HttpClient& client, DownloadObserver& observer, RunStat
 bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   DownloadObserver& observer = Run.Observer;
   RunState& state = Run.State;
-  state.DownloadQueue.clear();
+  state.DownloadQueue.Clear();
   observer.SetLabel(RunLabel::Status, "-");
   observer.SetLabel(RunLabel::Bytes, "-");
   observer.SetLabel(RunLabel::Count, "-");
@@ -50,7 +50,7 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   observer.ShowMainTab();
   state.StopRequested = false;
   state.SkipRequested = false;
-  state.QueueRows.clear();
+  state.QueueRows.Clear();
   Run.Duplicates = 0;
 
   Run.Settings = observer.CurrentSettings();
@@ -87,10 +87,10 @@ void DownloadJob::DownloadQueued(Variant variant) {
   DownloadObserver& observer = Run.Observer;
   RunState& state = Run.State;
   const bool listed = variant == Variant::ListedFiles;
-  const std::size_t count = state.DownloadQueue.size();
+  const std::size_t count = state.DownloadQueue.Size();
   for (std::size_t i = 0; i < count; ++i) {
-    const QueuedFile file{state.DownloadQueue[i], Run.TargetOf(variant, state.DownloadQueue[i]),
-                          i < state.QueueRows.size() ? state.QueueRows[i] : -1};
+    const std::string queued(state.DownloadQueue[i]);
+    const QueuedFile file{queued, Run.TargetOf(variant, queued), state.QueueRows.RowOf(i)};
     const std::string& url = file.url;
     bool ok = true;
     bool startedOver = false;
@@ -182,11 +182,11 @@ void DownloadJob::EndOfQueue(Variant variant) {
   // The end of a run that went through the whole queue.
   if (variant == Variant::ListedFiles) {
     Run.Observer.SetSkipEnabled(false);
-    Run.State.DownloadQueue.clear();
+    Run.State.DownloadQueue.Clear();
     Run.Client.Disconnect();
     Run.Observer.SetStatusPanel(0, "Disconnected");
   } else {
-    Run.State.DownloadQueue.clear();
+    Run.State.DownloadQueue.Clear();
   }
   Run.Observer.SetBusy(false);
   FinishRun(false);
@@ -252,12 +252,11 @@ void DownloadJob::QueueListedRows() {
         continue;
       }
       observer.SetRowItems(row, std::to_string(urls->size()));
-      state.QueueRows.insert(state.QueueRows.end(), urls->size(), row);
-      state.DownloadQueue.insert(state.DownloadQueue.end(), std::make_move_iterator(urls->begin()),
-                                 std::make_move_iterator(urls->end()));
+      state.QueueRows.Add(row, urls->size());
+      for (const std::string& each : *urls) state.DownloadQueue.Add(each);
     } else {
-      state.DownloadQueue.push_back(url);
-      state.QueueRows.push_back(row);
+      state.DownloadQueue.Add(url);
+      state.QueueRows.Add(row, 1);
       observer.SetRowItems(row, "1");
     }
   }

@@ -24,7 +24,7 @@ PageScan::PageScan(std::string page, Kind kind, WebUrls::Schemes schemes, TypeFi
              if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
              std::string resolved = WebUrls::ResolveRelativeUrl(value, Page, Schemes);
              if (!images && !Wanted(LocalPaths::LinkExtension(resolved))) return;
-             Found.push_back(std::move(resolved));
+             Found.Add(resolved);
            }) {}
 
 bool PageScan::Begin(const HttpResponse& response) {

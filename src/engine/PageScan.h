@@ -9,6 +9,7 @@
 
 #include "engine/BodySink.h"
 #include "text/TagStream.h"
+#include "text/TextList.h"
 #include "text/WebUrls.h"
 
 class PageScan final : public BodySink {
@@ -28,7 +29,7 @@ class PageScan final : public BodySink {
   bool WrongType() const { return NotHtml; }
   const std::string& ContentType() const { return Type; }
   // The addresses found, duplicates included, once the body has ended.
-  std::vector<std::string>& Links() { return Found; }
+  TextList& Links() { return Found; }
 
  private:
   std::string Page;
@@ -38,7 +39,7 @@ class PageScan final : public BodySink {
   bool CheckType;
   bool NotHtml = false;
   std::string Type;
-  std::vector<std::string> Found;
+  TextList Found;
   UrlFunctions::TagStream Tags;
 };
 

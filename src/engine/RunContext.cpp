@@ -54,13 +54,11 @@ std::string RunContext::RefererFor(const std::string& url) const {
   return std::string();
 }
 
-void RunContext::QueuePageLinks(int row, std::vector<std::string>& links) {
-  Observer.SetRowItems(row, std::to_string(links.size()));
-  Duplicates += static_cast<std::int64_t>(links.size());
-  StringFunctions::RemoveDuplicates(links);
-  Duplicates -= static_cast<std::int64_t>(links.size());
-  State.DownloadQueue.insert(State.DownloadQueue.end(), links.begin(), links.end());
-  State.QueueRows.insert(State.QueueRows.end(), links.size(), row);
+void RunContext::QueuePageLinks(int row, TextList& links) {
+  Observer.SetRowItems(row, std::to_string(links.Size()));
+  Duplicates += static_cast<std::int64_t>(links.RemoveDuplicates());
+  State.QueueRows.Add(row, links.Size());
+  State.DownloadQueue.Splice(std::move(links));
 }
 
 void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
@@ -107,4 +105,19 @@ RunContext::WaitEnd RunContext::WaitBeforeRetry(std::chrono::milliseconds wait) 
     if (now >= due) return WaitEnd::Due;
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(50)));
   }
+}
+
+void QueuedRows::Add(int row, std::size_t count) {
+  if (count == 0) return;
+  if (!runs.empty() && runs.back().row == row)
+    runs.back().count += count;
+  else
+    runs.push_back({total, count, row});
+  total += count;
+}
+
+int QueuedRows::RowOf(std::size_t index) const {
+  if (index >= total) return -1;
+  const auto after = std::upper_bound(runs.begin(), runs.end(), index, [](std::size_t at, const Run& run) { return at < run.first; });
+  return std::prev(after)->row;
 }

@@ -15,14 +15,34 @@
 #include "engine/FileLanding.h"
 #include "engine/HttpClient.h"
 #include "engine/RunTally.h"
+#include "text/TextList.h"
 #include "text/WebUrls.h"
+
+// The main-list row each queued URL came from, held as runs: a row's
+// URLs (a page's links, a numbered series) are queued together.
+class QueuedRows {
+ public:
+  void Add(int row, std::size_t count);
+  // -1 past the end.
+  int RowOf(std::size_t index) const;
+  void Clear() { runs.clear(), total = 0; }
+  struct Run {
+    std::size_t first, count;
+    int row;
+  };
+  const std::vector<Run>& Runs() const { return runs; }
+
+ private:
+  std::vector<Run> runs;
+  std::size_t total = 0;
+};
 
 // The state a run shares with the window's Stop and Skip commands.
 struct RunState {
   std::string SaveDir;                     // with a trailing "/"
-  std::vector<std::string> DownloadQueue;
+  TextList DownloadQueue;
   std::string CurrentPageUrl;              // one page at a time: the page being scanned
-  std::vector<int> QueueRows;              // the main-list row each queued URL came from
+  QueuedRows QueueRows;
   bool StopRequested = false;
   bool SkipRequested = false;
   bool Running = false;                    // a run owns the main list's rows
@@ -74,7 +94,7 @@ struct RunContext {
   std::string RefererFor(const std::string& url) const;
   // A page was read: its count of links in its row, its duplicates
   // dropped, and the rest queued for download.
-  void QueuePageLinks(int row, std::vector<std::string>& links);
+  void QueuePageLinks(int row, TextList& links);
   // A page could not be read, or is no HTML page: its row says why.
   void PageFailed(int row, const std::string& page, const HttpResponse& response);
   void PageNotHtml(int row, const std::string& contentType);

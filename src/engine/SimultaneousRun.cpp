@@ -12,8 +12,8 @@ SimultaneousRun::SimultaneousRun(RunContext& run, RunContext::Variant variant, P
   NextPageRow = queued ? rows : 0;
   FilesLeft.assign(static_cast<std::size_t>(rows), 0);
   RowQueued.assign(static_cast<std::size_t>(rows), queued);
-  for (const int row : Run.State.QueueRows)
-    if (row >= 0 && row < rows) ++FilesLeft[static_cast<std::size_t>(row)];
+  for (const QueuedRows::Run& rowRun : Run.State.QueueRows.Runs())
+    if (rowRun.row >= 0 && rowRun.row < rows) FilesLeft[static_cast<std::size_t>(rowRun.row)] += static_cast<int>(rowRun.count);
 }
 
 SimultaneousRun::Ending SimultaneousRun::Go() {
@@ -38,7 +38,7 @@ bool SimultaneousRun::Next(TransferRequest& request, int& id) {
   // Files are known work and go first, while enough of them wait to fill
   // every slot; below that the next page is read ahead, so that its files
   // are there before the slots run dry.
-  const std::size_t waitingFiles = Run.State.DownloadQueue.size() - NextFileIndex;
+  const std::size_t waitingFiles = Run.State.DownloadQueue.Size() - NextFileIndex;
   if (waitingFiles < static_cast<std::size_t>(Run.Settings.simultaneousDownloads) && NextPage(request, id))
     return true;
   bool waiting = false;  // the next file waits for another of its name
@@ -48,11 +48,10 @@ bool SimultaneousRun::Next(TransferRequest& request, int& id) {
 
 bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting) {
   RunState& state = Run.State;
-  while (NextFileIndex < state.DownloadQueue.size()) {
+  while (NextFileIndex < state.DownloadQueue.Size()) {
     auto file = std::make_unique<File>(WriteBuffer());
-    const std::string& url = state.DownloadQueue[NextFileIndex];
-    file->queued = {url, Run.TargetOf(Kind, url),
-                    NextFileIndex < state.QueueRows.size() ? state.QueueRows[NextFileIndex] : -1};
+    const std::string url(state.DownloadQueue[NextFileIndex]);
+    file->queued = {url, Run.TargetOf(Kind, url), state.QueueRows.RowOf(NextFileIndex)};
     // Two queued URLs can name one file (a link on two pages, http and
     // https): the second waits for the first, then meets it as one at a
     // time would (exists: skipped, asked about, or overwritten).
@@ -209,10 +208,10 @@ void SimultaneousRun::PageRead(Page& page, const HttpResponse& response, bool ok
     Run.PageFailed(page.row, page.url, response);
     return;
   }
-  std::vector<std::string>& links = page.scan->Links();
-  const std::size_t before = Run.State.DownloadQueue.size();
+  TextList& links = page.scan->Links();
+  const std::size_t before = Run.State.DownloadQueue.Size();
   Run.QueuePageLinks(page.row, links);
-  FilesLeft[row] += static_cast<int>(Run.State.DownloadQueue.size() - before);
+  FilesLeft[row] += static_cast<int>(Run.State.DownloadQueue.Size() - before);
   Run.Observer.SetLabel(RunLabel::Duplicates, std::to_string(Run.Duplicates));
   if (FilesLeft[row] == 0) Run.Tally.MarkRow(page.row);
 }
@@ -271,7 +270,7 @@ void SimultaneousRun::ShowInFlight() {
 
 void SimultaneousRun::ShowCount() {
   Shown.filesDone = Done;
-  Shown.filesQueued = Run.State.DownloadQueue.size();
+  Shown.filesQueued = Run.State.DownloadQueue.Size();
   Run.Observer.SetLabel(RunLabel::Count, std::to_string(Done) + "/" + std::to_string(Shown.filesQueued));
   Run.Observer.OnRunProgress(Shown);
 }

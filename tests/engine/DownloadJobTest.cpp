@@ -99,7 +99,7 @@ TEST_F(DownloadJobTest, ListedSeriesWithPaddingAndTheirLog) {
   EXPECT_EQ(window.Rows[0].image, 1) << "every file of the row arrived";
   EXPECT_EQ(window.Labels[RunLabel::Count], "4/4");
   EXPECT_EQ(window.BusyCalls, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(window.Run.DownloadQueue.empty()) << "the end of a run empties the queue";
+  EXPECT_TRUE(window.Run.DownloadQueue.Empty()) << "the end of a run empties the queue";
 }
 
 TEST_F(DownloadJobTest, ListedSectionsTooLargeOrLiteral) {
@@ -179,7 +179,7 @@ TEST_F(DownloadJobTest, FileExistsPolicies) {
   EXPECT_EQ(Read(target), "old");
   EXPECT_FALSE(fs::exists(hostDir() / "files/page.html")) << "Cancel ends the run";
   EXPECT_EQ(cancelled->BusyCalls, (std::vector<bool>{true, false}));
-  EXPECT_EQ(cancelled->Run.DownloadQueue.size(), 2u) << "left for the next run's start to empty";
+  EXPECT_EQ(cancelled->Run.DownloadQueue.Size(), 2u) << "left for the next run's start to empty";
 }
 
 TEST_F(DownloadJobTest, FailedRequestsLeaveNothingNewAndKeepAnEarlierFile) {
