@@ -10,13 +10,13 @@
 
 namespace {
 
-enum class Existing { Nothing, File, Folder };
+enum class Existing { Nothing, File, Folder, Link };
 
-// What is at a path: one look, following a link to what it points at.
+// What is at a path: one look, at the name itself.
 Existing WhatExists(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Existing::Nothing;
-  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Existing::File;  // a dangling link
+  if (S_ISLNK(info.st_mode)) return Existing::Link;
   return S_ISDIR(info.st_mode) ? Existing::Folder : Existing::File;
 }
 
@@ -58,10 +58,17 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
     cannotAccess("not requested: a folder of that name is in the way");
     return Preparation::Handled;
   }
+  // A file is never written, nor renamed, through a link: whatever it
+  // points at (a file outside the folder, say) stays as it is, and so does the link.
+  if (existing == Existing::Link) {
+    Observer.AddLogLine("****" + path + " is a symbolic link and stays as it is");
+    Tally.Record(file.row, {file.url, FileOutcome::Failed, -1, "not requested: a symbolic link of that name is in the way", 0, path});
+    return Preparation::Handled;
+  }
   if (existing == Existing::File && Choice != FileExistsChoice::Overwrite) {
     const auto skip = [&] {
       FileResult result{file.url, FileOutcome::Skipped, -1, "the file exists", 0, path};
-      result.onDisk = IsWholeFile(path);  // not a dangling link, say
+      result.onDisk = IsWholeFile(path);  // a pipe or a device of that name is no file
       Tally.Record(file.row, result);
     };
     if (Choice == FileExistsChoice::Skip) {

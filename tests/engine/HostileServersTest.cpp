@@ -123,6 +123,18 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_TRUE(TestServers::ReadFile(victim.string()) == v1.substr(0, 5000)) << "the file outside is untouched";
   EXPECT_TRUE(fs::is_symlink(target.string() + ".part")) << "and the link stays as it was";
 
+  // A link at the target's own name: neither written through nor replaced.
+  const std::string atTarget = "/lying/honest/" + Id("target-link");
+  const fs::path linkedTarget = Landing(atTarget);
+  fs::create_directories(linkedTarget.parent_path());
+  fs::create_symlink(victim, linkedTarget);
+  FakeWindow overwriting;
+  Run(overwriting, atTarget);
+  ASSERT_EQ(overwriting.Results.size(), 1u);
+  EXPECT_EQ(overwriting.Results[0].reason, "not requested: a symbolic link of that name is in the way");
+  EXPECT_TRUE(fs::is_symlink(linkedTarget));
+  EXPECT_TRUE(TestServers::ReadFile(victim.string()) == v1.substr(0, 5000));
+
   // A user's own "<name>.part" survives a cut transfer of <name>.
   const std::string cut = "/reset/" + Id("users");
   const fs::path cutTarget = Landing(cut);
