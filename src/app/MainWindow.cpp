@@ -242,7 +242,9 @@ void MainWindow::BuildStatusBar() {
   statusPanels[0]->setFixedWidth(400);
   statusPanels[1] = Named(new QLabel(bar), "StatusPanel1");
   statusPanels[1]->setFixedWidth(50);
-  for (QLabel* panel : statusPanels) {
+  transferRatePanel = Named(new QLabel(bar), "TransferRatePanel");
+  transferRatePanel->setMinimumWidth(transferRatePanel->fontMetrics().horizontalAdvance(QStringLiteral("9999 KB/s, 99:59:59 left")) + 8);
+  for (QLabel* panel : {statusPanels[0], statusPanels[1], transferRatePanel}) {
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     bar->addWidget(panel);
@@ -393,6 +395,8 @@ RunSettings MainWindow::CurrentRunSettings() const {
 void MainWindow::ApplyConnectionSettings() { connectionTab->ApplyConnectionSettings(); }
 void MainWindow::ShowMainTab() { pages->setCurrentIndex(0); }
 void MainWindow::SetStatusPanel(int panel, const QString& text) { statusPanels[panel == 0 ? 0 : 1]->setText(text); }
+
+void MainWindow::SetTransferRate(const QString& text) { transferRatePanel->setText(text); }
 
 void MainWindow::SetStopAndSkipEnabled(bool enabled) {
   SetSkipEnabled(enabled);

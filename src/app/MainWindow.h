@@ -70,6 +70,8 @@ class MainWindow final : public QMainWindow {
   WebUrls::Schemes AcceptedSchemes() const;
   void ShowMainTab();
   void SetStatusPanel(int panel, const QString& text);
+  // The rate of the transfer (or run) under way and the time it has left; empty when none.
+  void SetTransferRate(const QString& text);
   void SetStopAndSkipEnabled(bool enabled);
   void SetSkipEnabled(bool enabled);
 
@@ -157,6 +159,7 @@ class MainWindow final : public QMainWindow {
   ResponseHeadersTab* responseHeadersTab = nullptr;
   MiscTab* miscTab = nullptr;
   QLabel* statusPanels[2] = {};
+  QLabel* transferRatePanel = nullptr;
   // Ctrl+S stops a run; while none runs the key belongs to "Save As...".
   QShortcut* stopKey = nullptr;
 

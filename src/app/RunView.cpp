@@ -89,6 +89,8 @@ void RunView::OnRowFailed(int row, const std::string& reason) {
 
 void RunView::OnRunProgress(const RunProgress& progress) {
   window.Main().ShowRunProgress(progress);
+  rate.Add(progress.received, TransferRate::Clock::now());
+  ShowRate(-1);  // more files may come: the run's time left is unknown
   Pump();  // where Stop and Skip arrive during a run
 }
 
@@ -97,6 +99,15 @@ void RunView::OnRunFinished(const RunSummary& summary) {
   if (summary.Failures() > 0 && !lastFailure.empty())
     window.SetStatusPanel(0, QStringLiteral("Last failure: ") + FromStd(lastFailure));
   lastFailure.clear();
+  rate.Restart();
+  window.SetTransferRate(QString());
+}
+
+void RunView::ShowRate(std::int64_t total) {
+  const auto now = TransferRate::Clock::now();
+  if (now - rateShown < std::chrono::milliseconds(250)) return;
+  rateShown = now;
+  window.SetTransferRate(FromStd(rate.Shown(total, now)));
 }
 
 // ---- The HTTP client's events ----
@@ -125,6 +136,7 @@ void RunView::OnWorkBegin(std::int64_t total) {
   state.BodyStarted();
   workTotal = total;
   workDone = 0;
+  rate.Restart();
   window.Main().ShowTransferBegin(total);
   Pump();
 }
@@ -132,6 +144,8 @@ void RunView::OnWorkBegin(std::int64_t total) {
 void RunView::OnWork(std::int64_t bytesSoFar) {
   workDone = bytesSoFar;
   window.Main().ShowTransferProgress(bytesSoFar, workTotal);
+  rate.Add(bytesSoFar, TransferRate::Clock::now());
+  ShowRate(workTotal);
   Pump();  // where Stop and Skip arrive during a transfer
 }
 

@@ -9,6 +9,7 @@
 #include "engine/DownloadJob.h"
 #include "engine/DownloadObserver.h"
 #include "engine/HttpObserver.h"
+#include "engine/TransferRate.h"
 
 class MainWindow;
 
@@ -60,4 +61,7 @@ class RunView final : public HttpObserver, public DownloadObserver {
   std::int64_t workTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
   std::int64_t workDone = 0;
   std::string lastFailure;  // of the run under way: what failed and why
+  TransferRate rate;        // of the file under way, or of the run with several at once
+  TransferRate::Clock::time_point rateShown;
+  void ShowRate(std::int64_t total);
 };

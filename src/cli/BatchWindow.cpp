@@ -13,12 +13,10 @@ volatile std::sig_atomic_t BatchWindow::InterruptRequested = 0;
 
 namespace {
 
-// "  123 KB/s", or nothing while no rate can be told yet.
-std::string RateText(double kilobytesPerSecond) {
-  if (kilobytesPerSecond < 0) return std::string();
-  char text[32];
-  std::snprintf(text, sizeof text, "  %.0f KB/s", kilobytesPerSecond);
-  return text;
+// "  123 KB/s, 0:42 left", or nothing while no rate can be told yet.
+std::string RateText(const TransferRate& rate, std::int64_t total, std::chrono::steady_clock::time_point now) {
+  const std::string shown = rate.Shown(total, now);
+  return shown.empty() ? shown : "  " + shown;
 }
 
 }  // namespace
@@ -124,6 +122,7 @@ void BatchWindow::OnWorkBegin(std::int64_t total) {
 
 void BatchWindow::OnWork(std::int64_t bytes) {
   Bytes = bytes;
+  FileRate.Add(bytes, std::chrono::steady_clock::now());
   DrawProgress(false);
   Pump();
 }
@@ -135,7 +134,7 @@ void BatchWindow::DrawProgress(bool final) {
   const auto now = std::chrono::steady_clock::now();
   if (!final && now - LastDraw < std::chrono::milliseconds(100)) return;
   LastDraw = now;
-  const std::string rate = RateText(FileRate.KilobytesPerSecond(Bytes, now));
+  const std::string rate = RateText(FileRate, Total, now);
   char line[160];
   if (Total > 0)
     std::snprintf(line, sizeof line, "\rfile %s  %lld of %lld KB%s  %lld%%   ", FilePosition.c_str(),
@@ -147,23 +146,14 @@ void BatchWindow::DrawProgress(bool final) {
   std::fputs(line, stderr);
 }
 
-double BatchWindow::RateMeter::KilobytesPerSecond(std::int64_t bytes, std::chrono::steady_clock::time_point now) {
-  if (FirstBytes < 0) {
-    FirstBytes = bytes;
-    FirstSeen = now;
-  }
-  const double seconds = std::chrono::duration<double>(now - FirstSeen).count();
-  if (seconds < 1.0) return -1.0;
-  return static_cast<double>(bytes - FirstBytes) / seconds / 1024.0;
-}
-
 void BatchWindow::OnRunProgress(const RunProgress& progress) {
   const auto now = std::chrono::steady_clock::now();
+  RunRate.Add(progress.received, now);
   Pump();
   const bool last = progress.filesQueued > 0 && progress.filesDone == progress.filesQueued;
   if (!ShowProgress || (!last && now - LastDraw < std::chrono::milliseconds(100))) return;
   LastDraw = now;
-  const std::string rate = RateText(RunRate.KilobytesPerSecond(progress.received, now));
+  const std::string rate = RateText(RunRate, -1, now);  // more files may come: no time left
   char line[160];
   std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB%s   ", FilePosition.c_str(),
                 progress.inFlight, static_cast<long long>(progress.received / 1024), rate.c_str());

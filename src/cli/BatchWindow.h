@@ -10,6 +10,7 @@
 #include "engine/ActivityLog.h"
 #include "engine/DownloadJob.h"
 #include "engine/HttpClient.h"
+#include "engine/TransferRate.h"
 
 class BatchWindow : public DownloadObserver, public HttpObserver {
  public:
@@ -80,12 +81,5 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   // A rate means something only over a while: it is measured from the first
   // progress report (a continued file's held bytes are no speed) and shown
   // once a second has passed.
-  struct RateMeter {
-    std::int64_t FirstBytes = -1;
-    std::chrono::steady_clock::time_point FirstSeen;
-    void Restart() { FirstBytes = -1; }
-    // KB/s, or a negative number while too little time has passed.
-    double KilobytesPerSecond(std::int64_t bytes, std::chrono::steady_clock::time_point now);
-  };
-  RateMeter FileRate, RunRate;
+  TransferRate FileRate, RunRate;
 };

@@ -290,7 +290,7 @@ TEST_F(BatchTest, NoRateForAMoment) {
     const Outcome outcome = RunCommand({"/usr/bin/script", "-qec", command, "/dev/null"});
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_NE(outcome.errors.find(std::string(width) == "1" ? "file 3/3" : "files 3/3"), std::string::npos) << outcome.errors;
-    EXPECT_EQ(outcome.errors.find("KB/s"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("B/s"), std::string::npos) << outcome.errors;
   }
 }
 
