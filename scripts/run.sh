@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only the window and what it needs; the test command builds everything.
+bash scripts/build.sh quarrow
 exec build/src/quarrow "$@"

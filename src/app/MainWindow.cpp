@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QMimeData>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/ActivityLogViewer.h"
 #include "app/AppDialogs.h"
 #include "app/AppSettingsTab.h"
 #include "app/ConfigurationCommands.h"
@@ -183,6 +185,7 @@ void MainWindow::BuildMenu() {
   helpMenu = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
   helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
   helpMenu->setDefaultAction(helpAction);
+  activityLogAction = MenuItem(helpMenu, "ShowActivityLog1", "Show Activity &Log");
   helpMenu->addSeparator();
   aboutAction = MenuItem(helpMenu, "AboutQuarrow1", "&About Quarrow...");
 }
@@ -304,6 +307,7 @@ void MainWindow::ConnectCommands() {
   on(connectionTab, &ConnectionTab::detectProxyRequested, &MainWindow::DetectSystemProxy);
   on(aboutButton, &QToolButton::clicked, &MainWindow::ShowAbout);
   on(aboutAction, &QAction::triggered, &MainWindow::ShowAbout);
+  on(activityLogAction, &QAction::triggered, &MainWindow::ShowActivityLog);
   on(helpButton, &QToolButton::clicked, &MainWindow::OpenHelp);
   on(helpAction, &QAction::triggered, &MainWindow::OpenHelp);
   on(appSettingsTab, &AppSettingsTab::unregisterHandlerRequested, &MainWindow::UnregisterLinkHandler);
@@ -640,6 +644,27 @@ void MainWindow::StartLog() {
   const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + " " +
                         locale.toString(now.time(), QLocale::LongFormat);
   AddLogLine(std::to_string(start.localSeconds) + " Log started at " + ToStd(stamp));
+}
+
+void MainWindow::ShowActivityLog() {
+  // The session's own log; when it is gone (cleared and not made again), the newest one.
+  const QString folder = FromStd(ProgramPaths::ProgramDirectory());
+  QString file = folder + FromStd(logFileName);
+  if (!log.IsOpen() || !QFileInfo::exists(file)) {
+    const QStringList logs =
+        QDir(folder).entryList({QStringLiteral("log_*.txt")}, QDir::Files, QDir::Time);
+    file = logs.isEmpty() ? QString() : folder + logs.front();
+  }
+  if (file.isEmpty()) {
+    MessageBoxes::Show(this, QStringLiteral("Activity Log"), QStringLiteral("No activity log has been written yet."),
+                       MessageBoxes::Icon::Information, MessageBoxes::Ok);
+    return;
+  }
+  if (!activityLogViewer) activityLogViewer = new ActivityLogViewer(this);
+  activityLogViewer->Follow(file);
+  activityLogViewer->show();
+  activityLogViewer->raise();
+  activityLogViewer->activateWindow();
 }
 
 void MainWindow::AddLogLine(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "engine/HttpClient.h"
 #include "text/WebUrls.h"
 
+class ActivityLogViewer;
 class AppSettingsTab;
 class ConfigurationCommands;
 class ConnectionTab;
@@ -125,6 +126,7 @@ class MainWindow final : public QMainWindow {
   void InspectHeaders(const std::string& url);
   void DetectSystemProxy();
   void ShowAbout();
+  void ShowActivityLog();
   void OpenHelp();
   void RegisterLinkHandler();
   void UnregisterLinkHandler();
@@ -137,6 +139,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<HttpClient> client;
   std::unique_ptr<PasswordCommands> passwordCommands;
   std::unique_ptr<ConfigurationCommands> configurationCommands;
+  ActivityLogViewer* activityLogViewer = nullptr;  // made when first asked for
   ActivityLog log;
   std::string logFileName;
 
@@ -146,7 +149,8 @@ class MainWindow final : public QMainWindow {
   QAction *newAction = nullptr, *openAction = nullptr, *saveAsAction = nullptr, *exitAction = nullptr,
           *downloadListedAction = nullptr, *downloadImagesAction = nullptr, *downloadLinkedAction = nullptr,
           *stopAction = nullptr, *skipAction = nullptr, *addListAction = nullptr, *extractLinksAction = nullptr,
-          *pasteUrlsAction = nullptr, *helpAction = nullptr, *aboutAction = nullptr;
+          *pasteUrlsAction = nullptr, *helpAction = nullptr, *aboutAction = nullptr,
+          *activityLogAction = nullptr;
   QToolButton *resetButton = nullptr, *openButton = nullptr, *saveButton = nullptr, *addListButton = nullptr,
               *extractLinksButton = nullptr, *downloadListedButton = nullptr, *downloadImagesButton = nullptr,
               *downloadLinkedButton = nullptr, *stopButton = nullptr, *helpButton = nullptr, *aboutButton = nullptr,

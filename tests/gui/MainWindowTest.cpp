@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QGroupBox>
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -119,6 +122,7 @@ TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
       {"StopDownloading1", "&Stop Downloading\tCtrl+S", QKeySequence(), false},
       {"SkipCurrentFile1", "S&kip Current File", QKeySequence("Ctrl+K"), false},
       {"QuarrowHelp1", "Quarrow &Help...", QKeySequence("F1"), true},
+      {"ShowActivityLog1", "Show Activity &Log", QKeySequence(), true},
       {"AboutQuarrow1", "&About Quarrow...", QKeySequence(), true}};
   for (const auto& item : items) {
     auto* action = find<QAction>(item.name);
@@ -131,6 +135,27 @@ TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
   QStringList titles;
   for (QAction* menu : form().menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, QStringList({"File", "Edit", "List", "Download", "Connection", "&Help"}));
+}
+
+// The session's log opens from the Help menu and follows what the session adds to it.
+TEST_F(MainWindowTest, TheActivityLogOpensAndFollows) {
+  form().show();
+  control<QAction>("ShowActivityLog1")->trigger();
+  auto* viewer = form().findChild<QDialog*>("ActivityLogViewer");
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  auto* text = viewer->findChild<QPlainTextEdit*>("logView");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->toPlainText().contains("Log started at")) << text->toPlainText().toStdString();
+  form().AddLogLine("Getting http://example.com/followed.zip TO somewhere");
+  QElapsedTimer waited;
+  waited.start();
+  while (!text->toPlainText().contains("followed.zip") && waited.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  EXPECT_TRUE(text->toPlainText().contains("Getting http://example.com/followed.zip TO somewhere"));
+  EXPECT_FALSE(text->toPlainText().contains("\r"));
 }
 
 TEST_F(MainWindowTest, EveryNamedControlExists) {
