@@ -179,13 +179,15 @@ void MainWindow::BuildMenu() {
   skipAction = MenuItem(connectionMenu, "SkipCurrentFile1", "S&kip Current File", QKeySequence(Qt::CTRL | Qt::Key_K));
   stopAction->setEnabled(false);
   skipAction->setEnabled(false);
+  // Here, not under Help: this menu stays open during a run, while the log is being written.
+  connectionMenu->addSeparator();
+  activityLogAction = MenuItem(connectionMenu, "ShowActivityLog1", "Show Activity &Log");
   stopKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
   stopKey->setEnabled(false);
 
   helpMenu = Named(bar->addMenu(QStringLiteral("&Help")), "Help1");
   helpAction = MenuItem(helpMenu, "QuarrowHelp1", "Quarrow &Help...", QKeySequence(Qt::Key_F1));
   helpMenu->setDefaultAction(helpAction);
-  activityLogAction = MenuItem(helpMenu, "ShowActivityLog1", "Show Activity &Log");
   helpMenu->addSeparator();
   aboutAction = MenuItem(helpMenu, "AboutQuarrow1", "&About Quarrow...");
 }

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -50,9 +51,13 @@ int Refuse(const std::string& message) {
 
 // Ctrl+C, SIGTERM and SIGHUP stop the run as the window's Stop does (what
 // arrived is kept as partial files); a second one ends the program at once.
+// Counted atomically: two signals handled at once on two threads still
+// make one the first and the other the second.
+std::atomic<int> interruptsSeen{0};
+
 extern "C" void OnInterrupt(int signal) {
   // A second one ends the program at once, and takes its temporary files with it.
-  if (BatchWindow::InterruptRequested) {
+  if (interruptsSeen.fetch_add(1) > 0) {
     TemporaryFiles::RemoveAll();
     ::_exit(128 + signal);
   }
@@ -93,10 +98,14 @@ bool ReadUrlList(const std::string& path, WebUrls::Schemes schemes, std::vector<
   };
   const std::string invalid = "not a valid absolute " + std::string(WebUrls::SchemesText(schemes)) + " URL";
   const std::string tooLong = "longer than " + std::to_string(UrlLists::kLongestLine) + " bytes";
+  bool tooMany = false;
   UrlLists::LineReader reader([&](std::size_t number, std::string_view line, bool cut) {
-    if (urls.size() >= kMostListedUrls) return;
     const std::string text(line);
-    switch (cut ? UrlLists::LineKind::TooLong : UrlLists::Classify(text, schemes)) {
+    UrlLists::LineKind kind = UrlLists::Classify(text, schemes);
+    if (cut && kind != UrlLists::LineKind::Skipped) kind = UrlLists::LineKind::TooLong;  // a comment may run on
+    if (kind == UrlLists::LineKind::Valid && urls.size() >= kMostListedUrls) tooMany = true;
+    if (tooMany) return;
+    switch (kind) {
       case UrlLists::LineKind::Skipped: break;
       case UrlLists::LineKind::Valid: urls.push_back(text); break;
       case UrlLists::LineKind::Invalid: refuse(number, line, invalid.c_str()); break;
@@ -106,7 +115,7 @@ bool ReadUrlList(const std::string& path, WebUrls::Schemes schemes, std::vector<
   std::vector<char> block(std::size_t{64} << 10);
   std::int64_t total = 0;
   bool complete = false;
-  while (total < kLargestList && urls.size() < kMostListedUrls) {
+  while (!tooMany) {
     const ssize_t got = ::read(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -117,15 +126,17 @@ bool ReadUrlList(const std::string& path, WebUrls::Schemes schemes, std::vector<
       complete = true;
       break;
     }
-    total += got;
-    reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    if (total >= kLargestList) break;  // bytes past the bound: the list goes on
+    const auto taken = static_cast<std::size_t>(std::min<std::int64_t>(got, kLargestList - total));
+    total += static_cast<std::int64_t>(taken);
+    reader.Feed(std::string_view(block.data(), taken));
   }
   if (fd != 0) ::close(fd);
   if (complete) {
     reader.Finish();
   } else {
     std::fprintf(stderr, "quarrow-batch: %s: the list goes on past %s; the rest of it was not read\n", source.c_str(),
-                 urls.size() >= kMostListedUrls ? "1,000,000 URLs" : "256 MiB");
+                 tooMany ? "1,000,000 URLs" : "256 MiB");
   }
   return true;
 }

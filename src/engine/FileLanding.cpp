@@ -59,16 +59,18 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
     return Preparation::Handled;
   }
   // A file is never written, nor renamed, through a link: whatever it
-  // points at (a file outside the folder, say) stays as it is, and so does the link.
-  if (existing == Existing::Link) {
+  // points at (a file outside the folder, say) stays as it is, and so does
+  // the link. Where the file would be skipped anyway, it is skipped as before.
+  const auto linkInTheWay = [&] {
     Observer.AddLogLine("****" + path + " is a symbolic link and stays as it is");
     Tally.Record(file.row, {file.url, FileOutcome::Failed, -1, "not requested: a symbolic link of that name is in the way", 0, path});
     return Preparation::Handled;
-  }
-  if (existing == Existing::File && Choice != FileExistsChoice::Overwrite) {
+  };
+  if (existing == Existing::Link && Choice == FileExistsChoice::Overwrite) return linkInTheWay();
+  if (existing != Existing::Nothing && Choice != FileExistsChoice::Overwrite) {
     const auto skip = [&] {
       FileResult result{file.url, FileOutcome::Skipped, -1, "the file exists", 0, path};
-      result.onDisk = IsWholeFile(path);  // a pipe or a device of that name is no file
+      result.onDisk = IsWholeFile(path);  // a dangling link, a pipe or a device of that name is no file
       Tally.Record(file.row, result);
     };
     if (Choice == FileExistsChoice::Skip) {
@@ -83,10 +85,11 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
       return Preparation::Handled;
     }
     if (answer == FileExistsAnswer::Cancel) return Preparation::Cancel;
+    if (existing == Existing::Link) return linkInTheWay();
   }
   std::string error;
   const bool partialPossible = !FoldersMade.count(path.substr(0, path.rfind('/'))) || PartialsKept.count(path);
-  if (!writer.Open(path, existing == Existing::File, partialPossible, error)) {
+  if (!writer.Open(path, existing != Existing::Nothing, partialPossible, error)) {
     cannotAccess("not requested: " + error);
     return Preparation::Handled;
   }

@@ -72,7 +72,9 @@ Sweep SweepFolder(const std::string& folder) {
     }
     std::string target;
     long pid = 0;
-    if (!ParseTemporaryName(name, target, pid) || pid == ownPid || !ProcessIsGone(pid)) continue;
+    // Of this process's own id (a pid used again, as PID 1 in a container
+    // is after each kill) only the lock can tell: this process holds its own.
+    if (!ParseTemporaryName(name, target, pid) || (pid != ownPid && !ProcessIsGone(pid))) continue;
     // Never through a link, never a file somebody still writes.
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;

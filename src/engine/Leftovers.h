@@ -5,6 +5,8 @@
 // is gone and nobody holds its lock. A leftover that carries the validator
 // of what it holds, and whose target and partial file do not exist, becomes
 // "<name>.part" and is continued like any partial file; the others go.
+// One of this process's own id (the id of an ended process used again) is
+// judged by its lock alone.
 #pragma once
 
 #include <string>

@@ -38,31 +38,56 @@ std::int64_t SizeOf(int fd) {
 
 // Where the validator of a partial file is kept on a filesystem without
 // user extended attributes (vfat, some network mounts, ramfs): a hidden
-// file beside it, of a name no URL maps to.
+// file beside it, of a name no URL maps to. It names the file it belongs
+// to ("device:inode" on its first line), so that a sidecar left behind
+// never makes somebody else's later file of that name ours.
 std::string SidecarOf(const std::string& partialFile) {
   return FolderOf(partialFile) + (FolderOf(partialFile).empty() ? "." : "/.") + NameOf(partialFile) + ":quarrow";
 }
 
-std::optional<std::string> ReadSidecar(const std::string& partialFile) {
+std::string FileIdentity(const struct stat& info) {
+  return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(info.st_ino)) + "\n";
+}
+
+std::optional<std::string> ReadSidecar(const std::string& partialFile, const struct stat& partialInfo) {
   const int fd = ::open(SidecarOf(partialFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  char value[kLongestValidator];
+  char value[kLongestValidator + 64];
   const ssize_t length = ::read(fd, value, sizeof value);
   ::close(fd);
   if (length < 0) return std::nullopt;
-  return std::string(value, static_cast<std::size_t>(length));
+  const std::string text(value, static_cast<std::size_t>(length));
+  const std::string identity = FileIdentity(partialInfo);
+  if (text.compare(0, identity.size(), identity) != 0) return std::nullopt;
+  return text.substr(identity.size());
 }
 
-bool WriteSidecar(const std::string& partialFile, const std::string& value) {
+bool WriteSidecar(const std::string& partialFile, int fd, const std::string& value) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
   const std::string sidecar = SidecarOf(partialFile);
-  const int fd = ::open(sidecar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = SafeFiles::WriteAll(fd, value.data(), value.size());
-  if (::close(fd) != 0 || !written) {
+  const int out = ::open(sidecar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) return false;
+  const std::string text = FileIdentity(info) + value;
+  const bool written = SafeFiles::WriteAll(out, text.data(), text.size());
+  if (::close(out) != 0 || !written) {
     ::unlink(sidecar.c_str());
     return false;
   }
   return true;
+}
+
+// Removes a partial file of ours, and its sidecar; never one that another
+// process is writing (it holds the lock).
+void RemoveOurPartial(const std::string& partialFile) {
+  const int fd = ::open(partialFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::unlink(partialFile.c_str());
+    ::unlink(SidecarOf(partialFile).c_str());
+  }
+  ::close(fd);
 }
 
 // A name beside the target that no URL maps to: local names never hold ":".
@@ -113,14 +138,18 @@ class TargetWriter::ResumableSink : public BodySink {
         // killed midway leaves a temporary file the next run can continue.
         Owner.MarkTemporary(ValidatorOf(response));
         return true;
-      case ResumeRules::Verdict::StartsOver: Owner.Mark(ValidatorOf(response)); break;
+      case ResumeRules::Verdict::StartsOver: break;
       case ResumeRules::Verdict::Continues:
         Owner.part = ResumeRules::ParseContentRange(range);
         Owner.partContinues = true;
         break;
     }
     const off_t from = Owner.partContinues ? static_cast<off_t>(Owner.resumeFrom) : 0;
-    return ::ftruncate(Owner.fd, from) == 0 && ::lseek(Owner.fd, from, SEEK_SET) == from;
+    if (::ftruncate(Owner.fd, from) != 0 || ::lseek(Owner.fd, from, SEEK_SET) != from) return false;
+    // A new version starts from nothing, and only then takes its validator:
+    // never old bytes under a new mark.
+    if (!Owner.partContinues) Owner.Mark(ValidatorOf(response));
+    return true;
   }
   bool Write(const char* data, std::size_t size) override {
     Written += static_cast<std::int64_t>(size);
@@ -157,6 +186,7 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       // Two processes never write one partial file: the second one leaves it.
       ::close(fd);
+      fd = -1;
       error = "another process is writing " + partial;
       return false;
     }
@@ -196,8 +226,8 @@ bool TargetWriter::Open(const std::string& target, bool targetExists, bool parti
 
 bool TargetWriter::Mark(const std::string& value) {
   if (::fsetxattr(fd, kValidatorAttribute, value.data(), value.size(), 0) == 0) return true;
-  // No room for attributes here: the sidecar holds it, for the partial file's name.
-  return WriteSidecar(PartialName(targetPath), value);
+  // No attributes on this filesystem: the sidecar holds it, for the partial file's name.
+  return errno == ENOTSUP && WriteSidecar(PartialName(targetPath), fd, value);
 }
 
 void TargetWriter::MarkTemporary(const std::string& value) {
@@ -246,17 +276,18 @@ bool TargetWriter::Complete() {
     fd = -1;
     return false;
   }
-  // The mark of a partial file goes: a whole file is nobody's partial file.
-  Unmark();
+  const bool renamed = ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
+  // The mark of a partial file goes once it is whole: a whole file is
+  // nobody's partial file. One that could not take its name stays ours.
+  if (renamed) Unmark();
   ::close(fd);
   fd = -1;
-  const bool renamed = ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
   if (!renamed && !resuming) ::unlink(writingPath.c_str());
   TemporaryFiles::Forget(temporarySlot);
   temporarySlot = -1;
   if (!renamed) return false;
   // A partial file of ours left from an earlier version is done with.
-  if (!resuming && ourPartialExists) ::unlink(PartialName(targetPath).c_str());
+  if (!resuming && ourPartialExists) RemoveOurPartial(PartialName(targetPath));
   return true;
 }
 
@@ -286,14 +317,17 @@ std::optional<std::int64_t> TargetWriter::KeepPartial(const HttpResponse& respon
   }
   ::close(fd);
   fd = -1;
-  if (!resuming && ::rename(writingPath.c_str(), partial.c_str()) != 0) {
+  const bool kept = resuming || ::rename(writingPath.c_str(), partial.c_str()) == 0;
+  if (!kept) {
     ::unlink(writingPath.c_str());  // no room for the longer name: nothing can be kept
     ::unlink(SidecarOf(partial).c_str());
-    RemoveCreatedFolders();
-    return std::nullopt;
   }
   TemporaryFiles::Forget(temporarySlot);
   temporarySlot = -1;
+  if (!kept) {
+    RemoveCreatedFolders();
+    return std::nullopt;
+  }
   return size;
 }
 
@@ -326,11 +360,11 @@ std::optional<std::string> TargetWriter::StoredValidator(const std::string& part
   // Of the name itself: a link is nobody's partial file.
   const ssize_t length = ::lgetxattr(partialFile.c_str(), kValidatorAttribute, value, sizeof value);
   if (length >= 0) return std::string(value, static_cast<std::size_t>(length));
-  // Where attributes are not kept (or were refused), a sidecar may hold it.
-  if (errno != ENODATA && errno != ENOTSUP) return std::nullopt;
+  // Where the filesystem keeps no attributes, its sidecar may hold it.
+  if (errno != ENOTSUP) return std::nullopt;
   struct stat info {};
   if (::lstat(partialFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return ReadSidecar(partialFile);
+  return ReadSidecar(partialFile, info);
 }
 
 std::optional<std::string> TargetWriter::StoredValidator(int fd) {

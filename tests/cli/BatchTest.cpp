@@ -372,7 +372,8 @@ TEST_F(BatchTest, FailuresAreExplainedAndServerTextIsMadeVisible) {
 TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {
   const std::string list = "; a comment\n// another\n\n" + web->Url("/files/a.txt") + "\n host/with space\n" +
                            web->Url("/files/") + std::string(9000, 'x') + "\r\n" + web->Url("/files/a") +
-                           std::string("\0.txt", 5) + "\r" + web->Url("/files/page.html") + "\n";
+                           std::string("\0.txt", 5) + "\r" + web->Url("/files/page.html") + "\n; " +
+                           std::string(9000, 'c') + "\n";
   const Outcome outcome = Run({"--dir", dir, "--if-exists", "overwrite", "--list", "-"}, list);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_NE(outcome.errors.find("standard input:5: not a valid absolute http:// URL"), std::string::npos) << outcome.errors;
@@ -382,6 +383,7 @@ TEST_F(BatchTest, ListFromStandardInputWithTheListRules) {
             std::string::npos)
       << outcome.errors;
   EXPECT_TRUE(fs::exists(hostDir() / "files/page.html"));
+  EXPECT_EQ(outcome.errors.find("standard input:9:"), std::string::npos) << "a long comment is a comment";
 
   // An endless list is read only so far, and never held.
   const Outcome endless = Run({"--dir", dir, "--list", "/dev/zero"});

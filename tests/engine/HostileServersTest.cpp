@@ -16,6 +16,7 @@
 #include "TestServers.h"
 #include "engine/ActivityLog.h"
 #include "engine/LocalPaths.h"
+#include "engine/TargetWriter.h"
 #include "text/TextBasics.h"
 
 namespace fs = std::filesystem;
@@ -147,18 +148,31 @@ TEST_P(HostileServersTest, PlantedNamesAreLeftAlone) {
   EXPECT_EQ(cutting.LinesStartingWith("****" + cutTarget.string() + ".part is not Quarrow's").size(), 1u);
 
   // Every temporary name this process would try is taken: the message names
-  // the folder, and the files in the way stay.
+  // the folder, and what is in the way stays.
   const std::string crowded = "/lying/short/" + Id("crowded");
   const fs::path crowdedTarget = Landing(crowded);
+  // The names to come follow the one a writer takes now.
+  int next = 0;
+  {
+    TargetWriter probe;
+    std::string error;
+    ASSERT_TRUE(probe.Open((crowdedTarget.parent_path() / "probe").string(), false, false, error)) << error;
+    for (const auto& entry : fs::directory_iterator(crowdedTarget.parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(".probe:quarrow-", 0) == 0) next = std::stoi(name.substr(name.rfind('-') + 1)) + 1;
+    }
+  }
+  ASSERT_GT(next, 0);
   const std::string stem = crowdedTarget.parent_path().string() + "/." + crowdedTarget.filename().string() +
                            ":quarrow-" + std::to_string(::getpid()) + "-";
-  for (int n = 1; n <= 200; ++n) TestServers::WriteFile(stem + std::to_string(n), "planted");
+  // Folders: no leftover file a sweep would take, and nothing a temporary file could be.
+  for (int n = next; n < next + 200; ++n) fs::create_directory(stem + std::to_string(n));
   FakeWindow crowding;
   Run(crowding, crowded);
   ASSERT_EQ(crowding.Results.size(), 1u);
   EXPECT_EQ(crowding.Results[0].reason,
             "not requested: no free name for a temporary file in " + crowdedTarget.parent_path().string());
-  for (int n = 1; n <= 200; ++n) EXPECT_TRUE(fs::exists(stem + std::to_string(n))) << n;
+  for (int n = next; n < next + 200; ++n) EXPECT_TRUE(fs::exists(stem + std::to_string(n))) << n;
 }
 
 // What a run killed midway left (its hidden temporary files) is taken over
@@ -183,6 +197,9 @@ TEST_P(HostileServersTest, LeftoversOfAnEndedRun) {
   // Removed: no validator to continue it by.
   const fs::path unmarked = leftover("other.bin", ended);
   TestServers::WriteFile(unmarked.string(), "bytes of nothing to continue");
+  // Removed too: one of this process's own id that nobody holds (an ended process's id used again).
+  const fs::path ownId = leftover("own.bin", ::getpid());
+  TestServers::WriteFile(ownId.string(), "an ended process had this id");
   // Left alone: a live process's, one whose lock somebody holds, and a link to a file outside.
   const fs::path live = leftover("live.bin", 1);
   TestServers::WriteFile(live.string(), "still being written");
@@ -204,6 +221,7 @@ TEST_P(HostileServersTest, LeftoversOfAnEndedRun) {
   EXPECT_EQ(window.LinesStartingWith("Partial file " + target.string() + ".part taken over").size(), 1u);
   EXPECT_EQ(window.LinesStartingWith("Removed " + unmarked.string()).size(), 1u);
   EXPECT_FALSE(fs::exists(unmarked));
+  EXPECT_FALSE(fs::exists(ownId));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_TRUE(fs::is_symlink(leftover("linked.bin", ended)));
@@ -226,6 +244,33 @@ TEST_P(HostileServersTest, APartialFileInUseIsLeftAlone) {
   EXPECT_EQ(window.Results[0].reason, "not requested: another process is writing " + target.string() + ".part");
   EXPECT_TRUE(TestServers::ReadFile(target.string() + ".part") == v1.substr(0, 5000));
   EXPECT_TRUE(server->Requests("GET " + path + "|").empty());
+
+  // A whole download of the same file (over an existing copy) leaves that partial file to its writer.
+  TestServers::WriteFile(target.string(), "an earlier copy");
+  const int stillLocked = ::open((target.string() + ".part").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(stillLocked, LOCK_EX), 0);
+  FakeWindow overwriting;
+  Run(overwriting, path);
+  ::close(stillLocked);
+  ASSERT_EQ(overwriting.Results.size(), 1u);
+  EXPECT_EQ(overwriting.Results[0].outcome, FileOutcome::Arrived) << overwriting.Results[0].reason;
+  EXPECT_TRUE(TestServers::ReadFile(target.string()) == v1);
+  EXPECT_TRUE(fs::exists(target.string() + ".part")) << "another process's partial file is not removed";
+}
+
+// A sidecar counts only where the filesystem keeps no attributes, and only
+// for the file it names: one planted beside a user's ".part" makes it no file of ours.
+TEST_P(HostileServersTest, ASidecarBesideSomebodyElsesPartialFile) {
+  const std::string path = "/reset/" + Id("sidecar");
+  const fs::path target = Landing(path);
+  fs::create_directories(target.parent_path());
+  TestServers::WriteFile(target.string() + ".part", "a browser's own partial file");
+  TestServers::WriteFile(TargetWriter::SidecarName(target.string() + ".part"), "\"v1\"");
+  FakeWindow window;
+  Run(window, path);
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(TestServers::ReadFile(target.string() + ".part"), "a browser's own partial file");
+  EXPECT_TRUE(server->Requests("GET " + path + "|range=-").size() == 1u) << "fetched from the start, not continued";
 }
 
 // Where the filesystem keeps no extended attributes, a cut file is still

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, MenusCaptionsKeysAndStates) {
   EXPECT_EQ(titles, QStringList({"File", "Edit", "List", "Download", "Connection", "&Help"}));
 }
 
-// The session's log opens from the Help menu and follows what the session adds to it.
+// The session's log opens from the Connection menu and follows what the session adds to it.
 TEST_F(MainWindowTest, TheActivityLogOpensAndFollows) {
   form().show();
   control<QAction>("ShowActivityLog1")->trigger();
