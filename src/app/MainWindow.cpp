@@ -431,6 +431,7 @@ void MainWindow::RunJob(void (DownloadJob::*mode)()) {
   saveAsAction->setShortcut(saveKey);
   state.Running = false;
   mainTab->SetRowsLocked(false);
+  AddLinksWaiting();
   CloseIfAsked();
 }
 
@@ -513,6 +514,7 @@ void MainWindow::VerifyLinks() {
   miscTab->SetVerifying(false);
   SetBusy(false);
   if (stopped) client->Disconnect();
+  AddLinksWaiting();
 }
 
 void MainWindow::InspectHeaders(const std::string& url) {
@@ -612,6 +614,22 @@ void MainWindow::DetectSystemProxy() {
 void MainWindow::HandleCommandLine(const QStringList& arguments) {
   const QString url = LinkHandler::UrlFromCommandLine(arguments);
   if (!url.isEmpty()) mainTab->Rows().Append(url);
+}
+
+void MainWindow::TakeLink(const QString& link) {
+  // A run owns the rows: the link waits for its end.
+  if (busy || RunFlags().Running)
+    linksWaiting << link;
+  else
+    HandleCommandLine({QApplication::applicationFilePath(), link});
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::AddLinksWaiting() {
+  const QStringList links = std::exchange(linksWaiting, {});
+  for (const QString& link : links) HandleCommandLine({QApplication::applicationFilePath(), link});
 }
 
 void MainWindow::RegisterLinkHandler() {

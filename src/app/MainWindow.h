@@ -78,6 +78,9 @@ class MainWindow final : public QMainWindow {
 
   // A "quarw://" link given as the first argument becomes a row of the main list.
   void HandleCommandLine(const QStringList& arguments);
+  // A link a later start of the program handed over: added as a row (after
+  // the run, during one), and the window comes to the front.
+  void TakeLink(const QString& link);
 
   // The session's activity log.
   const std::string& LogFileName() const { return logFileName; }
@@ -140,6 +143,8 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<PasswordCommands> passwordCommands;
   std::unique_ptr<ConfigurationCommands> configurationCommands;
   ActivityLogViewer* activityLogViewer = nullptr;  // made when first asked for
+  QStringList linksWaiting;  // handed over during a run
+  void AddLinksWaiting();
   ActivityLog log;
   std::string logFileName;
 

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/SessionEnd.h"
+#include "desktop/SingleInstance.h"
 
 namespace {
 
@@ -33,8 +34,15 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   ConfigureApplication(app);
+  // One window per session: a window that runs already takes the link.
+  const QStringList arguments = app.arguments();
+  const QString link = arguments.size() > 1 ? arguments.at(1) : QString();
+  if (SingleInstance::HandOver(link)) return 0;
+  SingleInstance instance;
+  if (!instance.Listen() && SingleInstance::HandOver(link)) return 0;  // one started at the same moment
   QuarrowWindows windows;
-  windows.Main().HandleCommandLine(app.arguments());
+  QObject::connect(&instance, &SingleInstance::linkReceived, &windows.Main(), &MainWindow::TakeLink);
+  windows.Main().HandleCommandLine(arguments);
   InstallSessionEndHandlers(windows.Main());
   windows.Main().show();
   return app.exec();

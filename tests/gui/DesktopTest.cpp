@@ -14,12 +14,19 @@
 #include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "text/WebUrls.h"
 #include "TestServers.h"
 #include "app/DesktopLinks.h"
 #include "desktop/LinkHandler.h"
+#include "desktop/SingleInstance.h"
 #include "desktop/Manifest.h"
 #include "desktop/SystemProxy.h"
 
@@ -37,6 +44,52 @@ class DesktopTest : public GuiTest::WindowTest {
   QTemporaryDir data;
   QByteArray saved;
 };
+
+// A second start hands its link to the window that runs and ends at once,
+// leaving the store alone; a socket left by a crashed window blocks nothing.
+TEST_F(DesktopTest, ASecondStartHandsItsLinkToTheRunningWindow) {
+  start();
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QString socketPath = runtime + "/quarrow.socket";
+  QFile::remove(socketPath);
+  {
+    // What a crashed window leaves: a socket file nobody listens on.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.toLocal8Bit().constData());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+  }
+  EXPECT_FALSE(SingleInstance::HandOver(QString())) << "nobody answers on a stale socket";
+  SingleInstance instance;
+  ASSERT_TRUE(instance.Listen());
+  QObject::connect(&instance, &SingleInstance::linkReceived, &form(), &MainWindow::TakeLink);
+
+  TestServers::TempDir otherStore;
+  const pid_t second = TestServers::StartProgram(
+      {QUARROW_PROGRAM, "quarw://host/handed.zip"},
+      {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", runtime.toStdString()},
+       {"XDG_CONFIG_HOME", otherStore.Path()}},
+      "", runtime.toStdString() + "/second-output.txt");
+  int status = -1;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 20000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    int raw = 0;
+    if (::waitpid(second, &raw, WNOHANG) == second) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      break;
+    }
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(status, 0);
+  QApplication::processEvents();
+  ASSERT_EQ(form().Main().Rows().Count(), 1);
+  EXPECT_EQ(form().Main().Rows().Caption(0), "http://host/handed.zip");
+  EXPECT_TRUE(QDir(QString::fromStdString(otherStore.Path())).isEmpty()) << "the second start wrote no store";
+}
 
 TEST_F(DesktopTest, RegisteringWritesADesktopEntryAndUnregisteringRemovesIt) {
   start();
