@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/Icons.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 #include "engine/RunSettings.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/StoredPreferences.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
 void ConfigureApplication(QApplication& app) {
   // The application name is the title the desktop shows for the program; it

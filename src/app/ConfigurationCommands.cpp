@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/EnterPasswordDialog.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 #include "app/PasswordCommands.h"
-#include "app/Text.h"
+#include "ui/Text.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsCipher.h"
 

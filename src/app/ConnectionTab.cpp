@@ -20,11 +20,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/FileDialogs.h"
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/FileDialogs.h"
+#include "ui/Icons.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 #include "engine/HttpClient.h"
 #include "engine/RunSettings.h"
 #include "settings/ConfigurationFile.h"

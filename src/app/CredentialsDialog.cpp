@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 
 using Widgets::Named;
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 
 using Widgets::Named;
 

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/Text.h"
+#include "ui/Text.h"
 
 EnterPasswordDialog::EnterPasswordDialog(QWidget* parent) : PasswordDialog("Form28", "Enter Password", parent) {
   passwordEdit = AddPasswordBox("Edit1", "Password:");

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "app/Icons.h"
+#include "ui/Icons.h"
 
 namespace {
 constexpr int kMarkRole = Qt::UserRole + 1;

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/MainList.h"
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 #include "text/UrlFunctions.h"
 
 using Widgets::Named;
@@ -109,10 +109,10 @@ void MiscTab::ResetVerifyRows() {
   }
 }
 
-void MiscTab::SetVerifyResult(int row, const QString& status, int mark) {
+void MiscTab::SetVerifyResult(int row, const QString& status, bool verified) {
   if (QTreeWidgetItem* item = verifyList->topLevelItem(row)) {
     item->setText(1, status);
-    SetRowMark(item, mark);
+    SetRowMark(item, verified ? MainList::Verified : MainList::Failed);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/WebUrls.h"
+#include "tools/LinkVerifier.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
-class MiscTab final : public QWidget {
+class MiscTab final : public QWidget, public LinkVerifier::Rows {
   Q_OBJECT
 
  public:
@@ -28,15 +29,13 @@ class MiscTab final : public QWidget {
   void UpdateMenuStates();
 
   // ---- The link verifier's rows ----
-  int VerifyRowCount() const;
-  QString VerifyRowUrl(int row) const;
+  int VerifyRowCount() const override;
+  QString VerifyRowUrl(int row) const override;
   // Appends rows (no status, not checked).
   void AppendVerifyRows(const QStringList& urls);
-  // Every row back to no status and not checked.
-  void ResetVerifyRows();
-  // The status text and the mark (1 verified, 2 failed) of a checked row.
-  void SetVerifyResult(int row, const QString& status, int mark);
-  void ScrollVerifyList(int pixels);
+  void ResetVerifyRows() override;
+  void SetVerifyResult(int row, const QString& status, bool verified) override;
+  void ScrollVerifyList(int pixels) override;
   QStringList VerifiedUrls() const;
   // Start and Stop follow whether a verification runs.
   void SetVerifying(bool verifying);

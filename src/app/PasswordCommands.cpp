@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/ChangePasswordDialog.h"
-#include "app/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "app/SetPasswordDialog.h"
-#include "app/Text.h"
+#include "ui/Text.h"
 #include "settings/StoredPassword.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
 #include "tools/UrlListReading.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "text/TextBasics.h"
 
 using Widgets::Label;

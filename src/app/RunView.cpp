@@ -7,8 +7,8 @@
 #include "app/AppDialogs.h"
 #include "app/MainTab.h"
 #include "app/MainWindow.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
 #include "engine/LocalPaths.h"
 
 RunView::RunView(MainWindow& mainWindow) : window(mainWindow) {}

@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/DesktopLinks.h"
-#include "app/Icons.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/DesktopLinks.h"
+#include "ui/Icons.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 #include "text/TextBasics.h"
 
 using Widgets::Named;

@@ -15,10 +15,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/DesktopLinks.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
-#include "app/Widgets.h"
+#include "ui/DesktopLinks.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
+#include "ui/Widgets.h"
 #include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 #include "text/LinkExtraction.h"

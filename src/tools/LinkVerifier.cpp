@@ -2,15 +2,13 @@
 
 #include <QApplication>
 
-#include "app/MainList.h"
-#include "app/MiscTab.h"
-#include "app/Text.h"
+#include "ui/Text.h"
 #include "engine/DownloadJob.h"
 #include "engine/HttpClient.h"
 
 namespace LinkVerifier {
 
-bool CheckRows(HttpClient& client, RunState& state, MiscTab& rows) {
+bool CheckRows(HttpClient& client, RunState& state, Rows& rows) {
   rows.ScrollVerifyList(-1000);
   rows.ResetVerifyRows();
   const auto pumpTwice = [] {
@@ -29,7 +27,7 @@ bool CheckRows(HttpClient& client, RunState& state, MiscTab& rows) {
     const bool ok = client.Head(ToStd(rows.VerifyRowUrl(row)));
     if (!ok) client.Disconnect();
     const QString status = QString::number(client.Response().statusCode);
-    rows.SetVerifyResult(row, status, ok && status == QLatin1String("200") ? MainList::Verified : MainList::Failed);
+    rows.SetVerifyResult(row, status, ok && status == QLatin1String("200"));
     if (state.StopRequested) return true;
     if (row >= 6) rows.ScrollVerifyList(18);
     if (!ok) continue;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 
 using Widgets::Named;
 

@@ -4,9 +4,9 @@
 #include <QPlainTextEdit>
 #include <cstring>
 
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
-#include "app/Text.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Text.h"
 #include "settings/SafeFiles.h"
 #include "settings/TextLines.h"
 #include "text/UrlLists.h"

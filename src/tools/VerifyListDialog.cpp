@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/Text.h"
+#include "ui/Text.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 #include "tools/UrlListReading.h"

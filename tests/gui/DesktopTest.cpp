@@ -24,7 +24,7 @@
 #include "GuiTestSupport.h"
 #include "text/WebUrls.h"
 #include "TestServers.h"
-#include "app/DesktopLinks.h"
+#include "ui/DesktopLinks.h"
 #include "desktop/LinkHandler.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/Manifest.h"

@@ -18,7 +18,7 @@
 #include "GuiTestSupport.h"
 #include "TestServers.h"
 #include "app/Application.h"
-#include "app/FileDialogs.h"
+#include "ui/FileDialogs.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include "app/MainTab.h"
 #include "app/PasswordCommands.h"
 #include "app/RunView.h"
-#include "app/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 namespace GuiTest {
 

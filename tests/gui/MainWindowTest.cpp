@@ -27,8 +27,8 @@
 
 #include "GuiTestSupport.h"
 #include "app/Application.h"
-#include "app/FileDialogs.h"
-#include "app/Icons.h"
+#include "ui/FileDialogs.h"
+#include "ui/Icons.h"
 #include "app/SessionEnd.h"
 
 namespace {

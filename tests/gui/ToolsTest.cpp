@@ -24,8 +24,8 @@
 #include "GuiTestSupport.h"
 #include "text/WebUrls.h"
 #include "TestServers.h"
-#include "app/DesktopLinks.h"
-#include "app/FileDialogs.h"
+#include "ui/DesktopLinks.h"
+#include "ui/FileDialogs.h"
 
 namespace fs = std::filesystem;
 

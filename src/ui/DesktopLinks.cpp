@@ -1,4 +1,4 @@
-#include "app/DesktopLinks.h"
+#include "ui/DesktopLinks.h"
 
 #include <QDesktopServices>
 #include <QUrl>
