@@ -15,6 +15,7 @@
 #include "FakeWindow.h"
 #include "TestServers.h"
 #include "engine/ActivityLog.h"
+#include "engine/BodySink.h"
 #include "engine/LocalPaths.h"
 #include "engine/TargetWriter.h"
 #include "text/TextBasics.h"
@@ -311,6 +312,18 @@ TEST_P(HostileServersTest, AFullDiskSaysSo) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no partial file of 0 bytes, no temporary file";
+}
+
+// A sink whose last flush fails says so, with the system's reason: the
+// transfer fails with "the file could not be written: ..." (the full disk above).
+TEST(FileSink, AFinalFlushThatFailsSaysWhy) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  FileSink sink(full);
+  EXPECT_TRUE(sink.Write("held in the buffer", 18)) << "nothing is written yet";
+  EXPECT_FALSE(sink.Finish());
+  EXPECT_EQ(sink.WriteError(), ENOSPC);
+  ::close(full);
 }
 
 // One rule for a URL's user information: the login sent, the masking and
