@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nettle-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light tinyproxy curl wget time
-  xvfb xauth
+  xvfb xauth dbus-daemon
   python3 python3-pycryptodome
 )
 

@@ -200,6 +200,8 @@ void MainTab::UpdateMenuStates() {
   editRowAction->setEnabled(!rowsLocked && selected == 1);
 }
 
+QString MainTab::StatusText() const { return statusLabel->text(); }
+
 void MainTab::SetRunLabel(RunLabel label, const QString& text) {
   QLabel* target = label == RunLabel::Status  ? statusLabel
                    : label == RunLabel::Bytes ? bytesLabel

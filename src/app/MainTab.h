@@ -52,6 +52,8 @@ class MainTab final : public QWidget {
 
   // What a run shows.
   void SetRunLabel(RunLabel label, const QString& text);
+  // The status line as it reads now ("Done, 1 failed", say).
+  QString StatusText() const;
   void ShowTransferBegin(std::int64_t total);
   void ShowTransferProgress(std::int64_t bytesSoFar, std::int64_t total);
   // The bytes that really arrived: a cut transfer does not show as whole.

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -44,6 +45,7 @@
 #include "ui/Widgets.h"
 #include "desktop/Drops.h"
 #include "desktop/LinkHandler.h"
+#include "desktop/Notifications.h"
 #include "desktop/SystemProxy.h"
 #include "engine/HeaderReport.h"
 #include "text/UrlFunctions.h"
@@ -426,7 +428,12 @@ void MainWindow::RunJob(void (DownloadJob::*mode)()) {
   saveAsAction->setShortcut({});
   stopKey->setEnabled(true);
   DownloadJob job(*client, *runView, state);
+  QElapsedTimer took;
+  took.start();
   (job.*mode)();
+  // A long run that ends while the user looks elsewhere is told on the desktop.
+  if (Notifications::Worthwhile(std::chrono::milliseconds(took.elapsed()), isActiveWindow()))
+    Notifications::Send(QStringLiteral("Downloads finished"), mainTab->StatusText());
   stopKey->setEnabled(false);
   saveAsAction->setShortcut(saveKey);
   state.Running = false;

@@ -14,6 +14,12 @@
 #include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QFileInfo>
+#include <csignal>
+#include <cstdlib>
 #include <QElapsedTimer>
 #include <QThread>
 #include <sys/socket.h>
@@ -26,6 +32,7 @@
 #include "TestServers.h"
 #include "ui/DesktopLinks.h"
 #include "desktop/LinkHandler.h"
+#include "desktop/Notifications.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/Manifest.h"
 #include "desktop/SystemProxy.h"
@@ -44,6 +51,54 @@ class DesktopTest : public GuiTest::WindowTest {
   QTemporaryDir data;
   QByteArray saved;
 };
+
+// A long run that ends while the user looks elsewhere is told through the
+// desktop's notification service: a private session bus and a stand-in
+// service that keeps what it was sent.
+TEST_F(DesktopTest, ALongRunEndsWithANotification) {
+  const char* cases[][3] = {{"11000", "0", "1"}, {"11000", "1", "0"}, {"9000", "0", "0"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Notifications::Worthwhile(std::chrono::milliseconds(std::atoi(c[0])), c[1][0] == '1'), c[2][0] == '1');
+
+  if (!QFileInfo::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  const QString busPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/test-bus";
+  QFile::remove(busPath);
+  const pid_t daemon = TestServers::StartProgram(
+      {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + busPath.toStdString()}, {},
+      "", (qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus-output.txt").toStdString());
+  for (int i = 0; i < 500 && !QFileInfo::exists(busPath); ++i) QThread::msleep(10);
+  qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + busPath).toLocal8Bit());
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected());
+
+  struct StandInService : QDBusVirtualObject {
+    QList<QVariant> sent;
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+      if (message.member() != "Notify") return false;
+      sent = message.arguments();
+      connection.send(message.createReply(QVariant::fromValue(7u)));
+      return true;
+    }
+  } service;
+  ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/Notifications", &service));
+  ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+
+  EXPECT_TRUE(Notifications::Send("Downloads finished", "Done, 1 failed"));
+  QElapsedTimer waited;
+  waited.start();
+  while (service.sent.isEmpty() && waited.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  ASSERT_EQ(service.sent.size(), 8);
+  EXPECT_EQ(service.sent[3].toString(), "Downloads finished");
+  EXPECT_EQ(service.sent[4].toString(), "Done, 1 failed");
+  bus.unregisterService("org.freedesktop.Notifications");
+  bus.unregisterObject("/org/freedesktop/Notifications");
+  ::kill(daemon, SIGTERM);
+  TestServers::WaitForExit(daemon);
+}
 
 // A second start hands its link to the window that runs and ends at once,
 // leaving the store alone; a socket left by a crashed window blocks nothing.
