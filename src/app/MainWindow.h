@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/RunFrame.h"
 #include "engine/ActivityLog.h"
 #include "engine/DownloadJob.h"
 #include "engine/HttpClient.h"
@@ -32,7 +33,7 @@ class RunView;
 struct AppDialogs;
 struct ConfigurationValues;
 
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, public RunFrame {
   Q_OBJECT
 
  public:
@@ -41,23 +42,24 @@ class MainWindow final : public QMainWindow {
 
   // The dialogs are created after the main window; the process entry hands them over.
   void AttachDialogs(AppDialogs* dialogs);
-  AppDialogs* Dialogs() const { return dialogs; }
+  AppDialogs* Dialogs() const override { return dialogs; }
+  QWidget* DialogParent() override { return this; }
 
   // The tabs.
-  MainTab& Main() { return *mainTab; }
+  MainTab& Main() override { return *mainTab; }
   AppSettingsTab& AppSettings() { return *appSettingsTab; }
   ConnectionTab& Connection() { return *connectionTab; }
 
   // The window's one HTTP client, shared by the download modes and the tools,
   // and the engine's view of the window.
-  HttpClient& Client() { return *client; }
+  HttpClient& Client() override { return *client; }
   RunView& Run() { return *runView; }
   RunState& RunFlags();
   const PasswordCommands& Password() const { return *passwordCommands; }
 
   // Locks (true) or unlocks (false) the window's commands for a download run
   // or a link verification.
-  void SetBusy(bool busy);
+  void SetBusy(bool busy) override;
   bool IsBusy() const { return busy; }
   // The idle update of the lists' context-menu items.
   void UpdateMenuStates();
@@ -65,16 +67,16 @@ class MainWindow final : public QMainWindow {
   void EndSession();
 
   // What a run needs of the frame.
-  RunSettings CurrentRunSettings() const;
-  void ApplyConnectionSettings();
+  RunSettings CurrentRunSettings() const override;
+  void ApplyConnectionSettings() override;
   // http:// only, or https:// too, as the Connection Settings tab says now.
   WebUrls::Schemes AcceptedSchemes() const;
-  void ShowMainTab();
-  void SetStatusPanel(int panel, const QString& text);
+  void ShowMainTab() override;
+  void SetStatusPanel(int panel, const QString& text) override;
   // The rate of the transfer (or run) under way and the time it has left; empty when none.
-  void SetTransferRate(const QString& text);
-  void SetStopAndSkipEnabled(bool enabled);
-  void SetSkipEnabled(bool enabled);
+  void SetTransferRate(const QString& text) override;
+  void SetStopAndSkipEnabled(bool enabled) override;
+  void SetSkipEnabled(bool enabled) override;
 
   // A "quarw://" link given as the first argument becomes a row of the main list.
   void HandleCommandLine(const QStringList& arguments);
@@ -84,7 +86,7 @@ class MainWindow final : public QMainWindow {
 
   // The session's activity log.
   const std::string& LogFileName() const { return logFileName; }
-  void AddLogLine(const std::string& text);
+  void AddLogLine(const std::string& text) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -6,31 +6,31 @@
 
 #include "app/AppDialogs.h"
 #include "app/MainTab.h"
-#include "app/MainWindow.h"
+#include "app/RunFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Text.h"
 #include "engine/LocalPaths.h"
 
-RunView::RunView(MainWindow& mainWindow) : window(mainWindow) {}
+RunView::RunView(RunFrame& runFrame) : frame(runFrame) {}
 
 // ---- The main list, by position ----
 
-int RunView::RowCount() { return window.Main().Rows().Count(); }
-std::string RunView::RowCaption(int row) { return ToStd(window.Main().Rows().Caption(row)); }
-std::string RunView::RowItems(int row) { return ToStd(window.Main().Rows().Items(row)); }
-void RunView::SetRowItems(int row, const std::string& value) { window.Main().Rows().SetItems(row, FromStd(value)); }
-void RunView::SetRowImage(int row, RowMark mark) { window.Main().Rows().SetImage(row, static_cast<int>(mark)); }
-void RunView::DeleteRow(int row) { window.Main().Rows().Delete(row); }
+int RunView::RowCount() { return frame.Main().Rows().Count(); }
+std::string RunView::RowCaption(int row) { return ToStd(frame.Main().Rows().Caption(row)); }
+std::string RunView::RowItems(int row) { return ToStd(frame.Main().Rows().Items(row)); }
+void RunView::SetRowItems(int row, const std::string& value) { frame.Main().Rows().SetItems(row, FromStd(value)); }
+void RunView::SetRowImage(int row, RowMark mark) { frame.Main().Rows().SetImage(row, static_cast<int>(mark)); }
+void RunView::DeleteRow(int row) { frame.Main().Rows().Delete(row); }
 
 // ---- Settings, lock and questions ----
 
-RunSettings RunView::CurrentSettings() { return window.CurrentRunSettings(); }
-void RunView::ApplyConnectionSettings() { window.ApplyConnectionSettings(); }
-void RunView::SetBusy(bool busy) { window.SetBusy(busy); }
-void RunView::ShowMainTab() { window.ShowMainTab(); }
+RunSettings RunView::CurrentSettings() { return frame.CurrentRunSettings(); }
+void RunView::ApplyConnectionSettings() { frame.ApplyConnectionSettings(); }
+void RunView::SetBusy(bool busy) { frame.SetBusy(busy); }
+void RunView::ShowMainTab() { frame.ShowMainTab(); }
 
 void RunView::ShowError(const std::string& caption, const std::string& text) {
-  MessageBoxes::Show(&window, FromStd(caption), FromStd(text), MessageBoxes::Icon::Error, MessageBoxes::Ok);
+  MessageBoxes::Show(frame.DialogParent(), FromStd(caption), FromStd(text), MessageBoxes::Icon::Error, MessageBoxes::Ok);
 }
 
 namespace {
@@ -52,10 +52,10 @@ class TransfersKeptMoving {
 }  // namespace
 
 FileExistsAnswer RunView::FileExistsPrompt(const std::string& path) {
-  TransfersKeptMoving moving(window.Client());
+  TransfersKeptMoving moving(frame.Client());
   const QString text = QStringLiteral("The file:\r") + FromStd(path) +
                        QStringLiteral("\ralready exists.\r\rDo you want to overwrite it?\r(Click Cancel to stop downloading files)");
-  const int answer = MessageBoxes::Show(&window, QStringLiteral("File Already Exists"), text,
+  const int answer = MessageBoxes::Show(frame.DialogParent(), QStringLiteral("File Already Exists"), text,
                                         MessageBoxes::Icon::Question,
                                         MessageBoxes::Yes | MessageBoxes::No | MessageBoxes::Cancel);
   if (answer == MessageBoxes::Yes) return FileExistsAnswer::Yes;
@@ -64,17 +64,17 @@ FileExistsAnswer RunView::FileExistsPrompt(const std::string& path) {
 }
 
 bool RunView::OnAuthorization(const AuthRequest& request, std::string& user, std::string& password) {
-  TransfersKeptMoving moving(window.Client());
-  AppDialogs* dialogs = window.Dialogs();
+  TransfersKeptMoving moving(frame.Client());
+  AppDialogs* dialogs = frame.Dialogs();
   return dialogs && dialogs->credentials->Ask(request, user, password);
 }
 
 // ---- What the run shows ----
 
-void RunView::AddLogLine(const std::string& text) { window.AddLogLine(text); }
-void RunView::SetLabel(RunLabel label, const std::string& text) { window.Main().SetRunLabel(label, FromStd(text)); }
-void RunView::SetStatusPanel(int panel, const std::string& text) { window.SetStatusPanel(panel, FromStd(text)); }
-void RunView::SetSkipEnabled(bool enabled) { window.SetSkipEnabled(enabled); }
+void RunView::AddLogLine(const std::string& text) { frame.AddLogLine(text); }
+void RunView::SetLabel(RunLabel label, const std::string& text) { frame.Main().SetRunLabel(label, FromStd(text)); }
+void RunView::SetStatusPanel(int panel, const std::string& text) { frame.SetStatusPanel(panel, FromStd(text)); }
+void RunView::SetSkipEnabled(bool enabled) { frame.SetSkipEnabled(enabled); }
 
 // ---- Outcomes ----
 
@@ -88,7 +88,7 @@ void RunView::OnRowFailed(int row, const std::string& reason) {
 }
 
 void RunView::OnRunProgress(const RunProgress& progress) {
-  window.Main().ShowRunProgress(progress);
+  frame.Main().ShowRunProgress(progress);
   rate.Add(progress.received, TransferRate::Clock::now());
   ShowRate(-1);  // more files may come: the run's time left is unknown
   Pump();  // where Stop and Skip arrive during a run
@@ -97,17 +97,17 @@ void RunView::OnRunProgress(const RunProgress& progress) {
 void RunView::OnRunFinished(const RunSummary& summary) {
   // The status line says why the last failure happened.
   if (summary.Failures() > 0 && !lastFailure.empty())
-    window.SetStatusPanel(0, QStringLiteral("Last failure: ") + FromStd(lastFailure));
+    frame.SetStatusPanel(0, QStringLiteral("Last failure: ") + FromStd(lastFailure));
   lastFailure.clear();
   rate.Restart();
-  window.SetTransferRate(QString());
+  frame.SetTransferRate(QString());
 }
 
 void RunView::ShowRate(std::int64_t total) {
   const auto now = TransferRate::Clock::now();
   if (now - rateShown < std::chrono::milliseconds(250)) return;
   rateShown = now;
-  window.SetTransferRate(FromStd(rate.Shown(total, now)));
+  frame.SetTransferRate(FromStd(rate.Shown(total, now)));
 }
 
 // ---- The HTTP client's events ----
@@ -115,20 +115,20 @@ void RunView::ShowRate(std::int64_t total) {
 void RunView::Pump() { QApplication::processEvents(); }
 
 void RunView::OnStatus(const std::string& text) {
-  window.SetStatusPanel(0, FromStd(text));
+  frame.SetStatusPanel(0, FromStd(text));
   Pump();
 }
 
 void RunView::OnConnected() {
-  window.SetStatusPanel(0, QStringLiteral("Connected"));
-  window.SetStopAndSkipEnabled(true);
+  frame.SetStatusPanel(0, QStringLiteral("Connected"));
+  frame.SetStopAndSkipEnabled(true);
   Pump();
 }
 
 void RunView::OnDisconnected() {
-  window.SetStatusPanel(0, QStringLiteral("Disconnected"));
-  window.SetStatusPanel(1, QString());
-  window.SetStopAndSkipEnabled(false);
+  frame.SetStatusPanel(0, QStringLiteral("Disconnected"));
+  frame.SetStatusPanel(1, QString());
+  frame.SetStopAndSkipEnabled(false);
   Pump();
 }
 
@@ -137,16 +137,16 @@ void RunView::OnWorkBegin(std::int64_t total) {
   workTotal = total;
   workDone = 0;
   rate.Restart();
-  window.Main().ShowTransferBegin(total);
+  frame.Main().ShowTransferBegin(total);
   Pump();
 }
 
 void RunView::OnWork(std::int64_t bytesSoFar) {
   workDone = bytesSoFar;
-  window.Main().ShowTransferProgress(bytesSoFar, workTotal);
+  frame.Main().ShowTransferProgress(bytesSoFar, workTotal);
   rate.Add(bytesSoFar, TransferRate::Clock::now());
   ShowRate(workTotal);
   Pump();  // where Stop and Skip arrive during a transfer
 }
 
-void RunView::OnWorkEnd() { window.Main().ShowTransferEnd(workDone, workTotal); }
+void RunView::OnWorkEnd() { frame.Main().ShowTransferEnd(workDone, workTotal); }

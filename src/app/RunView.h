@@ -1,6 +1,7 @@
 // The window as the engine sees it: turns the HTTP client's and a download
 // run's events into list, label, progress and status-bar updates, and
-// answers their questions with the window's dialogs.
+// answers their questions with the window's dialogs. It knows the window
+// only as the RunFrame it is given when made.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,11 @@
 #include "engine/HttpObserver.h"
 #include "engine/TransferRate.h"
 
-class MainWindow;
+class RunFrame;
 
 class RunView final : public HttpObserver, public DownloadObserver {
  public:
-  explicit RunView(MainWindow& window);
+  explicit RunView(RunFrame& frame);
 
   // The state a run shares with Stop and Skip.
   RunState& State() { return state; }
@@ -56,7 +57,7 @@ class RunView final : public HttpObserver, public DownloadObserver {
   bool WantsAbort(bool bodyFlowing) override { return state.WantsAbort(bodyFlowing); }
 
  private:
-  MainWindow& window;
+  RunFrame& frame;
   RunState state;
   std::int64_t workTotal = 0;  // 64 bits: files above 2 and 4 GiB show right
   std::int64_t workDone = 0;
