@@ -74,7 +74,7 @@ AppSettingsTab::AppSettingsTab(QWidget* parent) : QWidget(parent) {
   expand->addWidget(Label("Max Expand\r\nURL Size:", this));
   // No bounds: any number is taken as it is.
   maxExpandSpin = Widgets::SpinEdit(this, "seMaxExpand", INT_MIN, INT_MAX, kFirstMaxExpand);
-  maxExpandSpin->setFixedWidth(80);
+  maxExpandSpin->setMinimumWidth(80);
   expand->addWidget(maxExpandSpin);
   expand->addWidget(Note("Prevents overly large sections from being parsed, which can cause problems.", this), 1);
   right->addLayout(expand);
@@ -107,15 +107,15 @@ QWidget* AppSettingsTab::BuildFileTypesGroup() {
   caseSensitiveBox = Named(new QCheckBox(QStringLiteral("Case sensitive file extensions"), files), "CheckBox4");
   fileTypeEdit = Named(new QLineEdit(QStringLiteral(".zip"), files), "Edit5");
   fileTypeEdit->setMaxLength(kFileTypeLength);
-  fileTypeEdit->setFixedWidth(70);
+  fileTypeEdit->setMinimumWidth(70);
   exampleLabel = Named(Label("e.g.", files), "Label24");
   exampleTypeLabel = Named(Label(".zip", files), "Label25");
   addFileTypeButton = Named(new QPushButton(QStringLiteral(">>"), files), "Button2");
   addFileTypeButton->setToolTip(QStringLiteral("Add File Extension"));
-  addFileTypeButton->setFixedWidth(34);
+  addFileTypeButton->setMinimumWidth(34);
   deleteFileTypeButton = Named(new QPushButton(QStringLiteral("X"), files), "Button5");
   deleteFileTypeButton->setToolTip(QStringLiteral("Delete Selected"));
-  deleteFileTypeButton->setFixedWidth(34);
+  deleteFileTypeButton->setMinimumWidth(34);
   fileTypeList = Named(new QListWidget(files), "ListBox4");
   fileTypeList->setSortingEnabled(true);
   fileTypeList->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -5,15 +5,13 @@
 
 #include "ui/Icons.h"
 
-void ConfigureApplication(QApplication& app) {
+void ConfigureApplication(QApplication& /*app*/) {
   // The application name is the title the desktop shows for the program; it
   // is not appended to window captions the way a display name would be.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setDesktopFileName(QStringLiteral("quarrow"));
-  // The window font is Tahoma 8 pt; where Tahoma is missing, DejaVu Sans
-  // (a font package every set-up installs) stands in for it.
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-  app.setFont(QFont(QStringLiteral("Tahoma"), 8));
+  // The windows use the desktop's font at the desktop's size, and their
+  // layouts grow to fit it: a fixed small font is unreadable on many screens.
   QApplication::setWindowIcon(Icons::AppIcon());
 }
 

@@ -150,7 +150,7 @@ QLayout* ConnectionTab::BuildUserAgentRow() {
   removeUserAgentButton = Named(new QPushButton(Icons::SmallIcon(Icons::Small::Remove), QString(), this), "BitBtn4");
   addUserAgentButton->setToolTip(QStringLiteral("Add"));
   removeUserAgentButton->setToolTip(QStringLiteral("Remove"));
-  for (QPushButton* button : {addUserAgentButton, removeUserAgentButton}) button->setFixedSize(24, 22);
+  for (QPushButton* button : {addUserAgentButton, removeUserAgentButton}) button->setMinimumSize(24, 22);
   userAgentBox = Named(new QComboBox(this), "cmbUserAgent");
   userAgentBox->setEditable(true);
   userAgentBox->setInsertPolicy(QComboBox::NoInsert);
@@ -264,7 +264,7 @@ QWidget* ConnectionTab::BuildProxyGroup() {
   proxyServerEdit = Named(new QLineEdit(proxyGroup), "edtProxyServer");
   proxyPortLabel = Named(Label("Port:", proxyGroup), "Label20");
   proxyPortEdit = Named(new QLineEdit(proxyGroup), "edtProxyPort");
-  proxyPortEdit->setFixedWidth(50);
+  proxyPortEdit->setMinimumWidth(50);
   for (QWidget* control : std::initializer_list<QWidget*>{proxyServerLabel, proxyServerEdit, proxyPortLabel,
                                                           proxyPortEdit})
     control->setEnabled(false);

@@ -14,7 +14,6 @@ using Widgets::Named;
 CredentialsDialog::CredentialsDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAuthentication"));
   setWindowTitle(QStringLiteral("HTTP Authenticate"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
   setModal(true);
 
   auto* layout = new QGridLayout(this);
@@ -41,7 +40,7 @@ CredentialsDialog::CredentialsDialog(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(cancelButton);
   layout->addLayout(buttons, 4, 0, 1, 2);
   layout->setColumnStretch(1, 1);
-  setFixedSize(360, 150);
+  resize(QSize(360, 150).expandedTo(sizeHint()));
 
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

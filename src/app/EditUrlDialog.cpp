@@ -12,7 +12,6 @@ using Widgets::Named;
 EditUrlDialog::EditUrlDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Edit URL"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
   setModal(true);
 
   auto* layout = new QGridLayout(this);
@@ -26,7 +25,7 @@ EditUrlDialog::EditUrlDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(okButton, 1, 2);
   layout->addWidget(cancelButton, 1, 3);
   layout->setColumnStretch(1, 1);
-  setFixedSize(467, 82);
+  resize(QSize(467, 82).expandedTo(sizeHint()));
 
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &EditUrlDialog::OnCancelClicked);

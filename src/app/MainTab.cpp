@@ -54,7 +54,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent) {
   browseButton = Named(new QPushButton(this), "Button3");
   browseButton->setToolTip(QStringLiteral("Select Directory"));
   browseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  browseButton->setFixedWidth(30);
+  browseButton->setMinimumWidth(30);
   directoryRow->addWidget(browseButton);
   directoryRow->addSpacing(8);
   expandSectionsBox = Named(new QCheckBox(QStringLiteral("Expand Sections"), this), "cbDoSections");
@@ -86,7 +86,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent) {
   progressBar->setFixedHeight(16);
   progressRow->addWidget(progressBar, 1);
   percentLabel = Named(Label("-", this), "Label14");
-  percentLabel->setFixedWidth(40);
+  percentLabel->setMinimumWidth(40);
   percentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   progressRow->addWidget(percentLabel);
   layout->addLayout(progressRow);

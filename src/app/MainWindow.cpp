@@ -95,10 +95,6 @@ MainWindow::MainWindow()
       passwordCommands(std::make_unique<PasswordCommands>(this, UserStore::DefaultStoreFile())) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Quarrow 1.0 (Beta)"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
-  // Fixed border with system menu and minimise box only.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   BuildMenu();
@@ -106,8 +102,11 @@ MainWindow::MainWindow()
   BuildPages();
   BuildStatusBar();
   ConnectCommands();
-  // Client area 646 x 441 below the menu bar, not resizable.
-  setFixedSize(646, 441 + menuBar()->sizeHint().height());
+  // It opens at the form's 646 x 441 below the menu bar where the font
+  // allows, larger where it does not, and can be resized and maximised:
+  // the list and the log take the room.
+  setMinimumSize(minimumSizeHint());
+  resize(QSize(646, 441 + menuBar()->sizeHint().height()).expandedTo(minimumSizeHint()));
 
   setAcceptDrops(true);
   StartLog();
@@ -246,15 +245,15 @@ void MainWindow::BuildStatusBar() {
   bar->setObjectName(QStringLiteral("StatusBar1"));
   bar->setSizeGripEnabled(false);
   statusPanels[0] = Named(new QLabel(bar), "StatusPanel0");
-  statusPanels[0]->setFixedWidth(400);
+  statusPanels[0]->setMinimumWidth(400);
   statusPanels[1] = Named(new QLabel(bar), "StatusPanel1");
-  statusPanels[1]->setFixedWidth(50);
+  statusPanels[1]->setMinimumWidth(50);
   transferRatePanel = Named(new QLabel(bar), "TransferRatePanel");
   transferRatePanel->setMinimumWidth(transferRatePanel->fontMetrics().horizontalAdvance(QStringLiteral("9999 KB/s, 99:59:59 left")) + 8);
   for (QLabel* panel : {statusPanels[0], statusPanels[1], transferRatePanel}) {
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(panel);
+    bar->addWidget(panel, panel == statusPanels[0] ? 1 : 0);
   }
 }
 

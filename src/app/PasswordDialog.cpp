@@ -17,7 +17,6 @@ constexpr int kLongestPassword = 32;
 PasswordDialog::PasswordDialog(const char* name, const char* caption, QWidget* parent) : QDialog(parent) {
   setObjectName(QString::fromLatin1(name));
   setWindowTitle(QString::fromLatin1(caption));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
   setModal(true);
   layout = new QGridLayout(this);
 }
@@ -50,7 +49,7 @@ void PasswordDialog::Finish(bool withLengthNote) {
   layout->addLayout(buttons, nextRow++, 0, 1, 2);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
+  resize(sizeHint().expandedTo(QSize(280, 0)));
 }
 
 void PasswordDialog::Wipe(int fillerLength) {

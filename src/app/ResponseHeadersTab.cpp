@@ -23,7 +23,6 @@ namespace {
 QLineEdit* ResultBox(QWidget* parent, const char* name) {
   auto* box = Named(new QLineEdit(parent), name);
   box->setReadOnly(true);
-  box->setFixedHeight(20);  // 23 result boxes share the tab with two memos
   return box;
 }
 
@@ -86,8 +85,8 @@ ResponseHeadersTab::ResponseHeadersTab(QWidget* parent) : QWidget(parent) {
       *field.box = ResultBox(this, field.name);
       QLabel* caption = Label(field.caption, this);
       caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      // Two-line captions keep their whole height.
-      fields->setRowMinimumHeight(row, std::max(fields->rowMinimumHeight(row), caption->sizeHint().height()));
+      // Two-line captions keep their whole height, whatever the font.
+      caption->setMinimumHeight(caption->sizeHint().height());
       fields->addWidget(caption, row, column * 2);
       fields->addWidget(*field.box, row, column * 2 + 1);
     }
@@ -108,7 +107,8 @@ ResponseHeadersTab::ResponseHeadersTab(QWidget* parent) : QWidget(parent) {
   // The memo takes what the fields leave; its own wish would squeeze them.
   rawHeadersMemo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   rawHeadersMemo->setMinimumHeight(40);
-  statusLineMemo->setFixedHeight(34);
+  // Two lines of the font in use.
+  statusLineMemo->setFixedHeight(2 * statusLineMemo->fontMetrics().lineSpacing() + 12);
   bottom->addWidget(Label("Raw Headers:", this), 0, 0, Qt::AlignTop | Qt::AlignRight);
   bottom->addWidget(rawHeadersMemo, 0, 1);
   bottom->addWidget(Label("Response\r\nStatus:", this), 1, 0, Qt::AlignTop | Qt::AlignRight);

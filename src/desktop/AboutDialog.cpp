@@ -77,7 +77,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   layout->addWidget(checkButton, 3, 1, Qt::AlignRight);
   layout->addWidget(okButton, 3, 2);
   layout->setColumnStretch(1, 1);
-  setFixedSize(420, 320);
+  resize(QSize(420, 320).expandedTo(sizeHint()));
 
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(checkButton, &QPushButton::clicked, this, &AboutDialog::CheckForNewVersion);

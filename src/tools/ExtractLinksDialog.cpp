@@ -71,7 +71,6 @@ ExtractLinksDialog::ExtractLinksDialog(QWidget* parent)
     : QDialog(parent), events(std::make_unique<ClientEvents>(*this)), client(std::make_unique<HttpClient>(*events)) {
   setObjectName(QStringLiteral("Form6"));
   setWindowTitle(QStringLiteral("Extract Links from Page"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);

@@ -31,7 +31,7 @@ UrlListDialog::UrlListDialog(const char* name, const char* caption, const char* 
   buttons->addWidget(addButton);
   buttons->addWidget(openButton);
   layout->addLayout(buttons);
-  setFixedSize(520, 360);
+  resize(QSize(520, 360).expandedTo(sizeHint()));
 
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -106,9 +106,8 @@ TEST_F(MainListTest, EditDialogCancelAndCloseBoxChangeNothing) {
   EXPECT_EQ(rows().Caption(0), "http://host/a.zip");
 }
 
-TEST_F(MainListTest, EditDialogHasAFixedSize) {
-  EXPECT_EQ(editDialog().size(), QSize(467, 82));
-  EXPECT_EQ(editDialog().minimumSize(), editDialog().maximumSize());
+TEST_F(MainListTest, EditDialogStartsAtTheFormsSize) {
+  EXPECT_EQ(editDialog().size(), QSize(467, 82).expandedTo(editDialog().sizeHint()));
   EXPECT_TRUE(editDialog().isModal());
 }
 

@@ -56,11 +56,11 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, FrameCaptionSizeAndFont) {
   EXPECT_EQ(form().windowTitle(), "Quarrow 1.0 (Beta)");
   EXPECT_EQ(QApplication::applicationName(), "Mirelight Quarrow 1.0 (Beta)");
-  EXPECT_EQ(form().size().width(), 646);
-  EXPECT_EQ(form().size().height() - form().menuBar()->sizeHint().height(), 441);
-  EXPECT_EQ(form().minimumSize(), form().maximumSize()) << "the border is fixed";
-  EXPECT_EQ(form().font().family(), "Tahoma");
-  EXPECT_EQ(form().font().pointSize(), 8);
+  // The form's size where the font allows, more where it does not; resizable, in the desktop's font.
+  EXPECT_GE(form().size().width(), 646);
+  EXPECT_GE(form().size().height() - form().menuBar()->sizeHint().height(), 441);
+  EXPECT_LT(form().minimumSize().width(), form().maximumSize().width()) << "the window can be resized";
+  EXPECT_EQ(form().font(), QApplication::font());
 
   const QStringList captions = {"  Main   ", "App Settings  ", "Connection Settings", "HTTP Header Inspector",
                                 "Misc"};
