@@ -1,5 +1,8 @@
 #include "ui/Widgets.h"
 
+#include <QEvent>
+#include <algorithm>
+
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
@@ -46,6 +49,30 @@ QLabel* Label(const char* caption, QWidget* parent, const char* name) {
   return label;
 }
 
+namespace {
+
+// The first column follows the list's width: it takes the room the other
+// columns leave, and never less than its own width.
+class FirstColumnFollows final : public QObject {
+ public:
+  FirstColumnFollows(QTreeWidget* list, int width) : QObject(list), List(list), Width(width) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      int others = 0;
+      for (int column = 1; column < List->columnCount(); ++column) others += List->columnWidth(column);
+      List->setColumnWidth(0, std::max(Width, List->viewport()->width() - others));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTreeWidget* List;
+  int Width;
+};
+
+}  // namespace
+
 QTreeWidget* ReportList(const char* name, const QStringList& columns, const QList<int>& widths,
                         QWidget* parent) {
   auto* list = Named(new QTreeWidget(parent), name);
@@ -63,6 +90,7 @@ QTreeWidget* ReportList(const char* name, const QStringList& columns, const QLis
   list->setItemDelegate(new GridLineDelegate(list));
   list->header()->setStretchLastSection(false);
   list->header()->setSectionsMovable(false);
+  if (!widths.isEmpty()) list->viewport()->installEventFilter(new FirstColumnFollows(list, widths.front()));
   return list;
 }
 

@@ -224,6 +224,17 @@ TEST_F(MainWindowTest, FirstStartValuesRangesAndCaptions) {
   EXPECT_EQ(control<QTreeWidget>("ListView1")->headerItem()->text(1), "Items");
   EXPECT_EQ(control<QTreeWidget>("ListView1")->columnWidth(0), 495);
   EXPECT_EQ(control<QTreeWidget>("ListView1")->columnWidth(1), 90);
+  // Shown, the URL column takes the room the list has, and follows the window's width.
+  form().show();
+  QApplication::processEvents();
+  auto* urls = control<QTreeWidget>("ListView1");
+  EXPECT_GE(urls->columnWidth(0), 495);
+  EXPECT_EQ(urls->columnWidth(0) + urls->columnWidth(1), urls->viewport()->width());
+  const int before = urls->columnWidth(0);
+  form().resize(form().width() + 200, form().height());
+  QApplication::processEvents();
+  EXPECT_EQ(urls->columnWidth(0), before + 200);
+  EXPECT_EQ(urls->columnWidth(1), 90);
   EXPECT_EQ(control<QTreeWidget>("ListView3")->columnWidth(0), 400);
   EXPECT_EQ(control<QTreeWidget>("ListView3")->columnWidth(1), 100);
 }
