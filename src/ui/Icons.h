@@ -1,5 +1,7 @@
-// The program's pictures, drawn in code so that nothing depends on an icon
-// theme: tool bar (32x32 with a separate disabled look), tabs, list marks.
+// The program's pictures: the desktop theme's icon of the freedesktop name
+// where there is one, and the program's own SVG drawing (a Qt resource,
+// from data/icons) where the theme lacks it or the picture is Quarrow's own:
+// tool bar, tabs, list marks, small buttons, and the program's picture.
 #pragma once
 
 #include <QIcon>
@@ -14,9 +16,9 @@ enum class Tool {
 enum class Tab { Main, AppSettings, Connection, HeaderInspector, Misc };
 enum class Small { Add, Remove, Skip, Link };
 
-// 32x32, with a grey, faded pixmap for the disabled state.
+// Scalable; the style draws the disabled look.
 QIcon ToolIcon(Tool tool);
-// 16x16 images of the tab captions.
+// The pictures of the tab captions.
 QIcon TabIcon(Tab tab);
 // The three row marks shared by the main list and the verifier list:
 // 0 plain, 1 verified, 2 failed.
