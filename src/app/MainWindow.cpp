@@ -67,6 +67,8 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const char* hint, Icons
   button->setIconSize(QSize(32, 32));
   button->setFixedSize(42, 41);
   button->setAutoRaise(true);  // flat
+  // The tool bar repeats the menus' commands: Tab walks the form, not the bar.
+  button->setFocusPolicy(Qt::NoFocus);
   bar->addWidget(button);
   return button;
 }

@@ -255,7 +255,7 @@ void ExtractLinksDialog::ClickableToggled() {
   linkList->setFont(font);
   linkList->header()->setFont(this->font());  // the look is the links', not the column titles'
   QPalette palette = linkList->palette();
-  palette.setColor(QPalette::Text, clickable ? QColor(Qt::blue) : QApplication::palette().color(QPalette::Text));
+  palette.setColor(QPalette::Text, QApplication::palette().color(clickable ? QPalette::Link : QPalette::Text));
   linkList->setPalette(palette);
   linkList->viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -28,7 +28,7 @@ class GridLineDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();
-    painter->setPen(QColor(220, 220, 220));
+    painter->setPen(option.palette.color(QPalette::Midlight));  // light on a light palette, dark on a dark one
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->restore();
@@ -123,7 +123,7 @@ QWidget* Panel(QWidget* parent, const char* name) { return Named(new QFrame(pare
 QLabel* Note(const char* text, QWidget* parent) {
   QLabel* note = Label(text, parent);
   note->setWordWrap(true);
-  note->setStyleSheet(QStringLiteral("color: #555;"));
+  note->setForegroundRole(QPalette::PlaceholderText);  // a quieter text that any palette can read
   return note;
 }
 

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
@@ -156,6 +157,18 @@ TEST_F(MainWindowTest, TheActivityLogOpensAndFollows) {
   }
   EXPECT_TRUE(text->toPlainText().contains("Getting http://example.com/followed.zip TO somewhere"));
   EXPECT_FALSE(text->toPlainText().contains("\r"));
+}
+
+// Tab walks the form in its reading order; the tool bar (the menus' commands again) is not in the way.
+TEST_F(MainWindowTest, TabWalksTheFormNotTheToolBar) {
+  form().show();
+  QApplication::processEvents();
+  for (QToolButton* button : control<QToolBar>("ToolBar1")->findChildren<QToolButton*>())
+    EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+  QWidget* first = &form();
+  do first = first->nextInFocusChain();
+  while (first != &form() && !((first->focusPolicy() & Qt::TabFocus) && first->isVisible() && first->isEnabled()));
+  EXPECT_EQ(first->objectName(), "PageControl1") << "the page control first, then the Main page's fields";
 }
 
 TEST_F(MainWindowTest, EveryNamedControlExists) {
