@@ -1,8 +1,11 @@
 // Developer tool: starts the real main window, shows one tab and saves a
 // picture of it. Used for the README screenshot (run under Xvfb).
-//   quarrow-snapshot OUT.png [TAB-INDEX]
+//   quarrow-snapshot OUT.png [TAB-INDEX] [dark]
+// "dark" shows it in the Fusion style with a dark palette, as a dark desktop would.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyle>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,6 +18,25 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   QApplication app(argc, argv);
   ConfigureApplication(app);
+  if (argc > 3 && QString::fromLatin1(argv[3]) == QLatin1String("dark")) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::Link, QColor(110, 170, 255));
+    dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+    dark.setColor(QPalette::Midlight, QColor(70, 70, 74));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    QApplication::setPalette(dark);
+  }
   QuarrowWindows windows;
   MainWindow& form = windows.Main();
   // A few rows so that the picture shows the list in use.

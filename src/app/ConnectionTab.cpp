@@ -218,8 +218,10 @@ QLayout* ConnectionTab::BuildCookieBoxes() {
   saveCookiesBox = Named(new QCheckBox(QStringLiteral("Save Cookies on Exit"), this), "cbSaveCookies");
   encryptCookiesBox = Named(new QCheckBox(QStringLiteral("Encrypt saved cookies"), this), "cbEncryptCookies");
   // Stored only; nothing saves cookies.
+  // Red, of a shade that reads on the palette's window colour, light or dark.
+  const bool darkPalette = palette().color(QPalette::Window).lightness() < 128;
   for (QCheckBox* box : {saveCookiesBox, encryptCookiesBox}) {
-    box->setStyleSheet(QStringLiteral("color: #c00000;"));
+    box->setStyleSheet(darkPalette ? QStringLiteral("color: #ff7070;") : QStringLiteral("color: #c00000;"));
     box->setEnabled(false);
   }
   column->addWidget(cookiesBox);
