@@ -19,6 +19,11 @@ struct Picture {
   const char* file;
 };
 
+template <std::size_t N>
+QIcon Pick(const Picture (&pictures)[N], int index) {
+  return Themed(pictures[index].themeName, pictures[index].file);
+}
+
 }  // namespace
 
 QIcon ToolIcon(Tool tool) {
@@ -30,8 +35,7 @@ QIcon ToolIcon(Tool tool) {
       {"process-stop", "tool-stop"},           {"help-contents", "tool-help"},
       {"help-about", "tool-about"},            {"application-exit", "tool-quit"},
   };
-  const Picture& picture = pictures[static_cast<int>(tool)];
-  return Themed(picture.themeName, picture.file);
+  return Pick(pictures, static_cast<int>(tool));
 }
 
 QIcon TabIcon(Tab tab) {
@@ -42,8 +46,7 @@ QIcon TabIcon(Tab tab) {
       {"edit-find", "tab-header-inspector"},
       {"applications-utilities", "tab-misc"},
   };
-  const Picture& picture = pictures[static_cast<int>(tab)];
-  return Themed(picture.themeName, picture.file);
+  return Pick(pictures, static_cast<int>(tab));
 }
 
 QIcon RowMark(int index) {
@@ -61,8 +64,7 @@ QIcon SmallIcon(Small which) {
       {"media-skip-forward", "small-skip"},
       {"insert-link", "small-link"},
   };
-  const Picture& picture = pictures[static_cast<int>(which)];
-  return Themed(picture.themeName, picture.file);
+  return Pick(pictures, static_cast<int>(which));
 }
 
 QPixmap AppLogo(int size) {
