@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6svg6 libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libgl-dev fonts-dejavu-core
   libcurl4-openssl-dev nettle-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light tinyproxy curl wget time

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,6 +16,7 @@ namespace {
 constexpr qint64 kShownAtOpen = qint64{1} << 20;
 constexpr qint64 kReadAtOnce = qint64{4} << 20;
 constexpr int kLinesKept = 20000;
+constexpr qsizetype kLongestHeldLine = 64 * 1024;
 
 }  // namespace
 
@@ -41,13 +44,23 @@ void ActivityLogViewer::Follow(const QString& file) {
   unfinishedLine.clear();
   readSoFar = std::max<qint64>(0, QFileInfo(file).size() - kShownAtOpen);
   if (readSoFar > 0) logView->appendPlainText(QStringLiteral("(earlier lines not shown)"));
+  skipToLineStart = readSoFar > 0;  // the jump lands mid-line: that line's rest is not shown
   ReadMore();
   poll->start();
 }
 
 void ActivityLogViewer::hideEvent(QHideEvent* event) {
-  poll->stop();
+  // Closed, it stops; minimised or on another desktop (a hide from the window system), it goes on.
+  if (!event->spontaneous()) poll->stop();
   QDialog::hideEvent(event);
+}
+
+void ActivityLogViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!path.isEmpty() && !poll->isActive()) {
+    ReadMore();
+    poll->start();
+  }
 }
 
 void ActivityLogViewer::ReadMore() {
@@ -62,7 +75,15 @@ void ActivityLogViewer::ReadMore() {
   if (file.size() == readSoFar || !file.seek(readSoFar)) return;
   QByteArray bytes = unfinishedLine + file.read(kReadAtOnce);
   readSoFar = file.pos();
-  const qsizetype lastBreak = bytes.lastIndexOf('\n');
+  if (skipToLineStart) {
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    if (lineEnd < 0) return;
+    bytes.remove(0, lineEnd + 1);
+    skipToLineStart = false;
+  }
+  qsizetype lastBreak = bytes.lastIndexOf('\n');
+  // A line that never ends is shown in pieces, never held whole.
+  if (lastBreak < 0 && bytes.size() > kLongestHeldLine) lastBreak = bytes.size();
   unfinishedLine = bytes.mid(lastBreak + 1);
   if (lastBreak < 0) return;
   bytes.truncate(lastBreak);

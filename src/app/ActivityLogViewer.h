@@ -19,6 +19,7 @@ class ActivityLogViewer final : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ReadMore();
@@ -28,4 +29,5 @@ class ActivityLogViewer final : public QDialog {
   QString path;
   qint64 readSoFar = 0;
   QByteArray unfinishedLine;  // the last line, until its line end comes
+  bool skipToLineStart = false;
 };

@@ -630,7 +630,7 @@ void MainWindow::TakeLink(const QString& link) {
     linksWaiting << link;
   else
     HandleCommandLine({QApplication::applicationFilePath(), link});
-  showNormal();
+  if (isMinimized()) showNormal();  // a maximised window stays maximised
   raise();
   activateWindow();
 }

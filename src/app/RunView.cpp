@@ -89,8 +89,9 @@ void RunView::OnRowFailed(int row, const std::string& reason) {
 
 void RunView::OnRunProgress(const RunProgress& progress) {
   frame.Main().ShowRunProgress(progress);
-  rate.Add(progress.received, TransferRate::Clock::now());
-  ShowRate(-1);  // more files may come: the run's time left is unknown
+  rate.Add(progress.transferred, TransferRate::Clock::now());
+  rateTotal = -1;  // more files may come: the run's time left is unknown
+  showingRate = true;
   Pump();  // where Stop and Skip arrive during a run
 }
 
@@ -100,19 +101,25 @@ void RunView::OnRunFinished(const RunSummary& summary) {
     frame.SetStatusPanel(0, QStringLiteral("Last failure: ") + FromStd(lastFailure));
   lastFailure.clear();
   rate.Restart();
+  showingRate = false;
   frame.SetTransferRate(QString());
 }
 
-void RunView::ShowRate(std::int64_t total) {
+void RunView::ShowRate() {
+  if (!showingRate) return;
   const auto now = TransferRate::Clock::now();
   if (now - rateShown < std::chrono::milliseconds(250)) return;
   rateShown = now;
-  frame.SetTransferRate(FromStd(rate.Shown(total, now)));
+  frame.SetTransferRate(FromStd(rate.Shown(rateTotal, now)));
 }
 
 // ---- The HTTP client's events ----
 
-void RunView::Pump() { QApplication::processEvents(); }
+void RunView::Pump() {
+  // Also while no bytes come: a stall brings the rate down as it lasts.
+  ShowRate();
+  QApplication::processEvents();
+}
 
 void RunView::OnStatus(const std::string& text) {
   frame.SetStatusPanel(0, FromStd(text));
@@ -145,7 +152,9 @@ void RunView::OnWork(std::int64_t bytesSoFar) {
   workDone = bytesSoFar;
   frame.Main().ShowTransferProgress(bytesSoFar, workTotal);
   rate.Add(bytesSoFar, TransferRate::Clock::now());
-  ShowRate(workTotal);
+  rateTotal = workTotal;
+  showingRate = true;
+  ShowRate();
   Pump();  // where Stop and Skip arrive during a transfer
 }
 

@@ -64,5 +64,7 @@ class RunView final : public HttpObserver, public DownloadObserver {
   std::string lastFailure;  // of the run under way: what failed and why
   TransferRate rate;        // of the file under way, or of the run with several at once
   TransferRate::Clock::time_point rateShown;
-  void ShowRate(std::int64_t total);
+  std::int64_t rateTotal = -1;  // the file's size when one runs at a time; -1 with several
+  bool showingRate = false;     // bytes have come in this run
+  void ShowRate();
 };

@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
   const QString link = arguments.size() > 1 ? arguments.at(1) : QString();
   if (SingleInstance::HandOver(link)) return 0;
   SingleInstance instance;
-  if (!instance.Listen() && SingleInstance::HandOver(link)) return 0;  // one started at the same moment
+  if (!instance.Listen()) {
+    // Another window holds the lock: one that is still starting, or busy.
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if (SingleInstance::HandOver(link)) return 0;
+  }
   QuarrowWindows windows;
   QObject::connect(&instance, &SingleInstance::linkReceived, &windows.Main(), &MainWindow::TakeLink);
   windows.Main().HandleCommandLine(arguments);

@@ -118,6 +118,7 @@ void BatchWindow::OnWorkBegin(std::int64_t total) {
   Bytes = 0;
   LastDraw = std::chrono::steady_clock::now();
   FileRate.Restart();
+  Drawing = Line::File;
 }
 
 void BatchWindow::OnWork(std::int64_t bytes) {
@@ -127,7 +128,10 @@ void BatchWindow::OnWork(std::int64_t bytes) {
   Pump();
 }
 
-void BatchWindow::OnWorkEnd() { DrawProgress(true); }
+void BatchWindow::OnWorkEnd() {
+  DrawProgress(true);
+  Drawing = Line::None;
+}
 
 void BatchWindow::DrawProgress(bool final) {
   if (!ShowProgress) return;
@@ -147,16 +151,21 @@ void BatchWindow::DrawProgress(bool final) {
 }
 
 void BatchWindow::OnRunProgress(const RunProgress& progress) {
-  const auto now = std::chrono::steady_clock::now();
-  RunRate.Add(progress.received, now);
+  RunRate.Add(progress.transferred, std::chrono::steady_clock::now());  // not what partial files held
+  LastRun = progress;
+  Drawing = Line::Run;
   Pump();
-  const bool last = progress.filesQueued > 0 && progress.filesDone == progress.filesQueued;
-  if (!ShowProgress || (!last && now - LastDraw < std::chrono::milliseconds(100))) return;
+  DrawRunProgress(progress.filesQueued > 0 && progress.filesDone == progress.filesQueued);
+}
+
+void BatchWindow::DrawRunProgress(bool final) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!ShowProgress || (!final && now - LastDraw < std::chrono::milliseconds(100))) return;
   LastDraw = now;
   const std::string rate = RateText(RunRate, -1, now);  // more files may come: no time left
   char line[160];
-  std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB%s   ", FilePosition.c_str(),
-                progress.inFlight, static_cast<long long>(progress.received / 1024), rate.c_str());
+  std::snprintf(line, sizeof line, "\rfiles %s  in flight %d  %lld KB%s   ", FilePosition.c_str(), LastRun.inFlight,
+                static_cast<long long>(LastRun.received / 1024), rate.c_str());
   std::fputs(line, stderr);
 }
 
@@ -176,4 +185,7 @@ bool BatchWindow::OnAuthorization(const AuthRequest& request, std::string& user,
 
 void BatchWindow::Pump() {
   if (InterruptRequested) Run.StopRequested = true;
+  // Also while no bytes come: a stall brings the rate down as it lasts.
+  if (Drawing == Line::File) DrawProgress(false);
+  if (Drawing == Line::Run) DrawRunProgress(false);
 }

@@ -77,6 +77,10 @@ class BatchWindow : public DownloadObserver, public HttpObserver {
   RunSummary Summary;
   std::string FilePosition = "-";
   std::int64_t Total = 0, Bytes = 0;
+  // The progress line being kept up to date, if any.
+  enum class Line { None, File, Run } Drawing = Line::None;
+  RunProgress LastRun;
+  void DrawRunProgress(bool final);
   std::chrono::steady_clock::time_point LastDraw;
   // A rate means something only over a while: it is measured from the first
   // progress report (a continued file's held bytes are no speed) and shown

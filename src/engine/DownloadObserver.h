@@ -37,6 +37,7 @@ struct FileResult {
 // more), how many transfers are running, and the files finished of those queued.
 struct RunProgress {
   std::int64_t received = 0;
+  std::int64_t transferred = 0;  // of the received, what came over the network in this run (its rate)
   std::int64_t announced = 0;
   int inFlight = 0;
   std::size_t filesDone = 0;

@@ -118,7 +118,9 @@ class TransferFeed {
   virtual bool Waiting() { return false; }
   // The bytes the bodies begun so far have brought, and how many they
   // announced (or brought, where more): a run's progress as far as known.
-  virtual void Progress(std::int64_t /*received*/, std::int64_t /*announced*/) {}
+  // `transferred`: of those, the ones that came over the network in this
+  // run (without the bytes partial files held already), for its rate.
+  virtual void Progress(std::int64_t /*received*/, std::int64_t /*announced*/, std::int64_t /*transferred*/) {}
 };
 
 class HttpClient {

@@ -240,9 +240,10 @@ void SimultaneousRun::EndWaiting(bool skippedByUser) {
   ShowCount();
 }
 
-void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced) {
+void SimultaneousRun::Progress(std::int64_t received, std::int64_t announced, std::int64_t transferred) {
   Shown.received = received;
   Shown.announced = announced;
+  Shown.transferred = transferred;
   Run.Observer.OnRunProgress(Shown);
 }
 

@@ -34,7 +34,7 @@ class SimultaneousRun final : public TransferFeed {
   void Finished(int id, const HttpResponse& response, bool ok) override;
   Cut Interruption() override;
   bool Waiting() override { return !Retrying.empty(); }
-  void Progress(std::int64_t received, std::int64_t announced) override;
+  void Progress(std::int64_t received, std::int64_t announced, std::int64_t transferred) override;
 
  private:
   struct Page {

@@ -87,6 +87,7 @@ class TransferLoop {
   bool Broken = false;
   std::set<std::string> LoginsRefused;  // servers and proxies whose login question was cancelled in this run
   std::int64_t FinishedBytes = 0;
+  std::int64_t FinishedTransferred = 0;  // of those, what came over the network (no held bytes)
   std::int64_t FinishedAnnounced = 0;  // what the finished bodies announced: more than came, for a cut one
   std::int64_t ReportedReceived = -1, ReportedAnnounced = -1;
   Clock::time_point LastProgress{}, LastPump = Clock::now();
@@ -301,6 +302,7 @@ void TransferLoop::Finish(Slot& slot, End end, CURLcode result) {
   const bool ok = Succeeded(end == End::Cut, end == End::Done && result == CURLE_OK, response, t.SinkFailed);
   // A continued file counts whole: what it held before, and what came.
   FinishedBytes += t.Held + t.Received;
+  FinishedTransferred += t.Received;
   FinishedAnnounced += t.Held + (t.HeadersDone && t.BodyWanted ? std::max(response.contentLength, t.Received) : t.Received);
 
   curl_slist_free_all(slot.Headers);
@@ -408,17 +410,18 @@ void TransferLoop::Unpause(Clock::time_point now, Clock::time_point& nextDue) {
 void TransferLoop::ReportProgress(bool force) {
   const auto now = Clock::now();
   if (!force && now - LastProgress < kWorkInterval) return;
-  std::int64_t received = FinishedBytes, announced = FinishedAnnounced;
+  std::int64_t received = FinishedBytes, announced = FinishedAnnounced, transferred = FinishedTransferred;
   for (const auto& slot : Slots) {
     const Transfer& t = slot->Transfer;
     received += t.Held + t.Received;
+    transferred += t.Received;
     if (t.HeadersDone && t.BodyWanted) announced += t.Held + std::max(slot->Response.contentLength, t.Received);
   }
   if (received == ReportedReceived && announced == ReportedAnnounced) return;
   LastProgress = now;
   ReportedReceived = received;
   ReportedAnnounced = announced;
-  Feed.Progress(received, announced);
+  Feed.Progress(received, announced, transferred);
 }
 
 void TransferLoop::Excuse(Clock::time_point askedAt) {

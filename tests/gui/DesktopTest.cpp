@@ -119,6 +119,8 @@ TEST_F(DesktopTest, ASecondStartHandsItsLinkToTheRunningWindow) {
   EXPECT_FALSE(SingleInstance::HandOver(QString())) << "nobody answers on a stale socket";
   SingleInstance instance;
   ASSERT_TRUE(instance.Listen());
+  SingleInstance another;
+  EXPECT_FALSE(another.Listen()) << "one window listens; a second never takes its socket";
   QObject::connect(&instance, &SingleInstance::linkReceived, &form(), &MainWindow::TakeLink);
 
   TestServers::TempDir otherStore;
