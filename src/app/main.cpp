@@ -1,5 +1,7 @@
 // Process entry of the Quarrow desktop program.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +42,14 @@ int main(int argc, char** argv) {
   if (SingleInstance::HandOver(link)) return 0;
   SingleInstance instance;
   if (!instance.Listen()) {
-    // Another window holds the lock: one that is still starting, or busy.
-    for (int attempt = 0; attempt < 3; ++attempt)
+    // Another window holds the lock: one that is still starting (its socket
+    // comes in a moment), or busy. Only if it never answers does this start
+    // run on its own.
+    const QDeadlineTimer patience(10000);
+    while (!patience.hasExpired()) {
       if (SingleInstance::HandOver(link)) return 0;
+      QThread::msleep(100);
+    }
   }
   QuarrowWindows windows;
   QObject::connect(&instance, &SingleInstance::linkReceived, &windows.Main(), &MainWindow::TakeLink);
