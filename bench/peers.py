@@ -33,17 +33,22 @@ def free_port():
         return s.getsockname()[1]
 
 
-def make_fixtures(www):
+def make_files(www, small_files=SMALL_FILES, big_file_mib=BIG_FILE_MIB):
+    """small/f0001.bin... (4 KiB each) and big.bin (big_file_mib MiB) in www."""
     small = os.path.join(www, "small")
     os.makedirs(small)
     block = os.urandom(4096)
-    for i in range(1, SMALL_FILES + 1):
+    for i in range(1, small_files + 1):
         with open(os.path.join(small, "f%04d.bin" % i), "wb") as f:
             f.write(block)
     with open(os.path.join(www, "big.bin"), "wb") as f:
         chunk = os.urandom(1 << 20)
-        for _ in range(BIG_FILE_MIB):
+        for _ in range(big_file_mib):
             f.write(chunk)
+
+
+def make_fixtures(www):
+    make_files(www)
     with open(os.path.join(www, "links.html"), "w") as f:
         f.write("<html><body>\n")
         for i in range(1, SMALL_FILES + 1):

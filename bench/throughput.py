@@ -35,16 +35,7 @@ def log_lines_since(log, offset):
 
 
 def make_files(www):
-    small = os.path.join(www, "small")
-    os.makedirs(small)
-    block = os.urandom(4096)
-    for i in range(1, 2001):
-        with open(os.path.join(small, "f%04d.bin" % i), "wb") as f:
-            f.write(block)
-    with open(os.path.join(www, "big.bin"), "wb") as f:
-        chunk = os.urandom(1 << 20)
-        for _ in range(BIG_FILE_MIB):
-            f.write(chunk)
+    peers.make_files(www, 2000, BIG_FILE_MIB)
     with open(os.path.join(www, "links.html"), "w") as f:
         f.write("<html><body>\n")
         i = 0

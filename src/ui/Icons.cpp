@@ -43,7 +43,7 @@ QIcon TabIcon(Tab tab) {
       {nullptr, "tab-main"},
       {"preferences-system", "tab-app-settings"},
       {"network-wired", "tab-connection"},
-      {"edit-find", "tab-header-inspector"},
+      {"edit-find", "tab-response-headers"},
       {"applications-utilities", "tab-misc"},
   };
   return Pick(pictures, static_cast<int>(tab));
