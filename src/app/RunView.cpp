@@ -154,8 +154,7 @@ void RunView::OnWork(std::int64_t bytesSoFar) {
   rate.Add(bytesSoFar, TransferRate::Clock::now());
   rateTotal = workTotal;
   showingRate = true;
-  ShowRate();
-  Pump();  // where Stop and Skip arrive during a transfer
+  Pump();  // where Stop and Skip arrive during a transfer, and the rate is shown
 }
 
 void RunView::OnWorkEnd() { frame.Main().ShowTransferEnd(workDone, workTotal); }

@@ -124,8 +124,7 @@ void BatchWindow::OnWorkBegin(std::int64_t total) {
 void BatchWindow::OnWork(std::int64_t bytes) {
   Bytes = bytes;
   FileRate.Add(bytes, std::chrono::steady_clock::now());
-  DrawProgress(false);
-  Pump();
+  Pump();  // draws the line
 }
 
 void BatchWindow::OnWorkEnd() {

@@ -232,10 +232,12 @@ bool TargetWriter::Mark(const std::string& value) {
 
 void TargetWriter::MarkTemporary(const std::string& value) {
   // Only where attributes are kept; elsewhere a leftover cannot be continued and simply goes.
-  if (!value.empty()) ::fsetxattr(fd, kValidatorAttribute, value.data(), value.size(), 0);
+  temporaryMarked = !value.empty() && ::fsetxattr(fd, kValidatorAttribute, value.data(), value.size(), 0) == 0;
 }
 
 void TargetWriter::Unmark() {
+  // A new file that was never marked costs no call: the common case.
+  if (!resuming && !temporaryMarked) return;
   ::fremovexattr(fd, kValidatorAttribute);
   if (resuming) ::unlink(SidecarOf(writingPath).c_str());
 }

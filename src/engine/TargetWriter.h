@@ -106,6 +106,7 @@ class TargetWriter {
   std::vector<std::string> createdFolders;  // deepest last
   int fd = -1;
   int temporarySlot = -1;  // where a second Ctrl+C finds the temporary file
+  bool temporaryMarked = false;  // the temporary file carries a validator
   bool resuming = false;
   bool ourPartialExists = false;
   std::int64_t resumeFrom = 0;
