@@ -1,0 +1,284 @@
+#include "text/BrowserUrls.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+namespace BrowserUrls {
+
+namespace {
+
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSlash(char c) { return c == '/' || c == '\\'; }
+// The srcset's white space (the HTML standard's ASCII whitespace).
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return lower;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+
+// What the URL parser reads of an attribute: no leading or trailing C0
+// control or space, no tab or line break anywhere.
+std::string Cleaned(std::string_view link) {
+  while (!link.empty() && static_cast<unsigned char>(link.front()) <= 0x20) link.remove_prefix(1);
+  while (!link.empty() && static_cast<unsigned char>(link.back()) <= 0x20) link.remove_suffix(1);
+  std::string cleaned;
+  cleaned.reserve(link.size());
+  for (const char c : link)
+    if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+  return cleaned;
+}
+
+// The scheme a text begins with ("http" of "http:..."), lower case; empty when none.
+std::string SchemeOf(std::string_view text) {
+  if (text.empty() || !IsAlpha(text[0])) return std::string();
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ':') return Lower(text.substr(0, i));
+    if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') return std::string();
+  }
+  return std::string();
+}
+
+struct Url {
+  std::string scheme;     // "http" or "https"
+  std::string authority;  // as written: user information, host, port
+  std::string path;       // from its first "/"
+  std::string query;      // without its "?"; hasQuery tells an empty one from none
+  bool hasQuery = false;
+};
+
+// Splits what follows an authority: path, query and (dropped) fragment.
+void SplitRest(std::string_view rest, Url& url) {
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t question = rest.find('?');
+  url.path = std::string(rest.substr(0, question));
+  url.hasQuery = question != std::string_view::npos;
+  url.query = url.hasQuery ? std::string(rest.substr(question + 1)) : std::string();
+}
+
+// "scheme:" has been read: the slashes after it, the authority and the rest.
+Url AfterScheme(std::string scheme, std::string_view rest) {
+  Url url;
+  url.scheme = std::move(scheme);
+  while (!rest.empty() && IsSlash(rest.front())) rest.remove_prefix(1);
+  std::size_t authorityEnd = 0;
+  while (authorityEnd < rest.size() && !IsSlash(rest[authorityEnd]) && rest[authorityEnd] != '?' && rest[authorityEnd] != '#')
+    ++authorityEnd;
+  url.authority = std::string(rest.substr(0, authorityEnd));
+  SplitRest(rest.substr(authorityEnd), url);
+  return url;
+}
+
+bool IsSingleDot(std::string_view segment) { return segment == "." || EqualsNoCase(segment, "%2e"); }
+bool IsDoubleDot(std::string_view segment) {
+  return segment == ".." || EqualsNoCase(segment, ".%2e") || EqualsNoCase(segment, "%2e.") ||
+         EqualsNoCase(segment, "%2e%2e");
+}
+
+// The path with "\" read as "/" and its dot segments applied.
+std::string NormalisedPath(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  std::vector<std::string_view> segments;
+  const std::string_view all(path);
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t slash = all.find('/', start);
+    const std::string_view segment = all.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const bool last = slash == std::string_view::npos;
+    if (IsDoubleDot(segment)) {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();
+    } else if (IsSingleDot(segment)) {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  std::string normalised;
+  for (const std::string_view segment : segments) {
+    normalised += '/';
+    normalised += segment;
+  }
+  return normalised.empty() ? "/" : normalised;
+}
+
+void PercentEncode(std::string_view text, std::string_view alsoEncoded, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || alsoEncoded.find(c) != std::string_view::npos) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+}
+
+// The authority with its host in lower case and without the default port;
+// nothing when it has no host or a port that is no number.
+std::optional<std::string> NormalisedAuthority(std::string_view authority, std::string_view scheme) {
+  const std::size_t at = authority.rfind('@');
+  const std::string_view userInformation = at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
+  std::string_view hostAndPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  std::string_view host = hostAndPort;
+  std::string_view port;
+  // A colon after an IPv6 address's "]", or the last colon of any other host, starts the port.
+  const std::size_t colon = hostAndPort.rfind(':');
+  if (colon != std::string_view::npos && hostAndPort.find(']', colon) == std::string_view::npos) {
+    host = hostAndPort.substr(0, colon);
+    port = hostAndPort.substr(colon + 1);
+  }
+  if (host.empty()) return std::nullopt;
+  for (const char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || std::string_view("\"#%<>^|").find(c) != std::string_view::npos) return std::nullopt;
+  }
+  for (const char c : port)
+    if (!IsDigit(c)) return std::nullopt;
+  const std::string_view defaultPort = scheme == "https" ? "443" : "80";
+  std::string_view significant = port;
+  while (significant.size() > 1 && significant.front() == '0') significant.remove_prefix(1);
+  std::string normalised(userInformation);
+  normalised += Lower(host);
+  if (!port.empty() && significant != defaultPort) {
+    normalised += ':';
+    normalised += significant;
+  }
+  return normalised;
+}
+
+std::optional<std::string> Serialised(const Url& url) {
+  const auto authority = NormalisedAuthority(url.authority, url.scheme);
+  if (!authority) return std::nullopt;
+  std::string text = url.scheme + "://" + *authority;
+  PercentEncode(NormalisedPath(url.path), "\"<>`{}", text);
+  if (url.hasQuery) {
+    text += '?';
+    PercentEncode(url.query, "\"<>'", text);
+  }
+  return text;
+}
+
+bool IsWebScheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+}  // namespace
+
+std::optional<std::string> Resolve(std::string_view rawLink, std::string_view rawBase) {
+  const std::string baseText = Cleaned(rawBase);
+  const std::string baseScheme = SchemeOf(baseText);
+  if (!IsWebScheme(baseScheme)) return std::nullopt;
+  const Url base = AfterScheme(baseScheme, std::string_view(baseText).substr(baseScheme.size() + 1));
+
+  const std::string link = Cleaned(rawLink);
+  std::string_view rest = link;
+  const std::string scheme = SchemeOf(link);
+  if (!scheme.empty()) {
+    if (!IsWebScheme(scheme)) return std::nullopt;
+    rest.remove_prefix(scheme.size() + 1);
+    // "http:page.html" on an http page is relative; on an https page, or
+    // with slashes, the text after the scheme begins with its host.
+    if (scheme != base.scheme || (!rest.empty() && IsSlash(rest.front()))) return Serialised(AfterScheme(scheme, rest));
+  }
+
+  Url url = base;
+  if (rest.size() >= 2 && IsSlash(rest[0]) && IsSlash(rest[1])) return Serialised(AfterScheme(base.scheme, rest));
+  if (!rest.empty() && IsSlash(rest.front())) {
+    SplitRest(rest, url);
+  } else if (!rest.empty() && rest.front() == '?') {
+    Url query;
+    SplitRest(rest, query);
+    url.hasQuery = true;
+    url.query = std::move(query.query);
+  } else if (!rest.empty() && rest.front() != '#') {
+    // The link replaces the last segment of the base's path.
+    std::string directory = base.path;
+    for (char& c : directory)
+      if (c == '\\') c = '/';
+    directory = directory.substr(0, directory.rfind('/') + 1);
+    if (directory.empty()) directory = "/";
+    SplitRest(rest, url);
+    url.path.insert(0, directory);
+  }
+  return Serialised(url);
+}
+
+std::string LargestCandidate(std::string_view srcset) {
+  std::string_view best;
+  double bestWidth = -1, bestDensity = -1;
+  std::size_t at = 0;
+  const std::size_t size = srcset.size();
+  while (at < size) {
+    while (at < size && (IsSpace(srcset[at]) || srcset[at] == ',')) ++at;
+    if (at >= size) break;
+    const std::size_t urlStart = at;
+    while (at < size && !IsSpace(srcset[at])) ++at;
+    std::string_view url = srcset.substr(urlStart, at - urlStart);
+    std::vector<std::string_view> descriptors;
+    if (url.back() == ',') {
+      while (!url.empty() && url.back() == ',') url.remove_suffix(1);
+    } else {
+      // Descriptors run to a comma outside parentheses.
+      while (at < size && IsSpace(srcset[at])) ++at;
+      std::size_t descriptorStart = at;
+      bool inParentheses = false;
+      for (; at < size; ++at) {
+        const char c = srcset[at];
+        if (inParentheses) {
+          inParentheses = c != ')';
+        } else if (c == '(') {
+          inParentheses = true;
+        } else if (IsSpace(c) || c == ',') {
+          if (at > descriptorStart) descriptors.push_back(srcset.substr(descriptorStart, at - descriptorStart));
+          descriptorStart = at + 1;
+          if (c == ',') break;
+        }
+      }
+      if (at >= size && at > descriptorStart) descriptors.push_back(srcset.substr(descriptorStart));
+      if (at < size) ++at;  // the comma
+    }
+    if (url.empty()) continue;
+    double width = -1, density = -1;
+    bool valid = true;
+    for (const std::string_view descriptor : descriptors) {
+      const char unit = descriptor.back();
+      const std::string_view number = descriptor.substr(0, descriptor.size() - 1);
+      if (unit == 'w' && width < 0 && density < 0 && !number.empty() &&
+          number.find_first_not_of("0123456789") == std::string_view::npos) {
+        width = std::strtod(std::string(number).c_str(), nullptr);
+        valid = valid && width > 0;
+      } else if (unit == 'x' && density < 0 && width < 0 && !number.empty()) {
+        char* parsedEnd = nullptr;
+        const std::string text(number);
+        density = std::strtod(text.c_str(), &parsedEnd);
+        valid = valid && parsedEnd == text.c_str() + text.size() && density >= 0 && IsDigit(text.back());
+      } else if (unit == 'h' && !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos) {
+        // a height: allowed beside a width, and of no weight here
+      } else {
+        valid = false;
+      }
+    }
+    if (!valid) continue;
+    if (width >= 0) {
+      if (width > bestWidth) bestWidth = width, best = url;
+    } else if (bestWidth < 0) {
+      if (density < 0) density = 1;
+      if (density > bestDensity) bestDensity = density, best = url;
+    }
+  }
+  return std::string(best);
+}
+
+}  // namespace BrowserUrls

@@ -1,0 +1,25 @@
+// Addresses as a browser reads them from a page: a link made absolute by
+// the URL standard's rules for http and https, and the largest picture a
+// srcset offers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace BrowserUrls {
+
+// `link` made absolute against `base` (an http or https URL) as a browser
+// makes it: surrounding blanks and the tabs and line breaks inside dropped,
+// "\" read as "/", dot segments removed, the fragment dropped, the host in
+// lower case without its scheme's default port, and spaces, quotes and
+// bytes beyond ASCII percent-encoded. Nothing when the result is no http
+// or https URL (mailto:, javascript:, data:, tel:, a URL without a host).
+std::optional<std::string> Resolve(std::string_view link, std::string_view base);
+
+// The address of a srcset's largest candidate: the widest ("800w") where
+// widths are given, else the densest ("2x"; none given counts as 1x); the
+// first of equals. Empty when the srcset offers no valid candidate.
+std::string LargestCandidate(std::string_view srcset);
+
+}  // namespace BrowserUrls

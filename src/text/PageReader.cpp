@@ -1,0 +1,96 @@
+#include "text/PageReader.h"
+
+#include <algorithm>
+
+#include "text/BrowserUrls.h"
+#include "text/HtmlTokenizer.h"
+#include "text/TagStream.h"
+#include "text/TextBasics.h"
+#include "text/UrlFunctions.h"
+
+PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::Schemes accepted, Found onAddress)
+    : rules(ruleSet), kind(what), page(std::move(pageUrl)), schemes(accepted), found(std::move(onAddress)), base(page) {
+  if (rules == Rules::Patterns) {
+    const bool images = kind == Kind::Images;
+    patterns = std::make_unique<UrlFunctions::TagStream>(
+        images ? UrlFunctions::TagStream::Kind::Images : UrlFunctions::TagStream::Kind::Links,
+        [this, images](std::string&& tag) {
+          const std::string value = images ? UrlFunctions::ExtractSrcValue(tag) : UrlFunctions::ExtractHrefValue(tag);
+          if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
+          found(WebUrls::ResolveRelativeUrl(value, page, schemes));
+        });
+    return;
+  }
+  using Wanted = bool (*)(std::string_view);
+  const Wanted links = [](std::string_view name) { return name == "a" || name == "area" || name == "base"; };
+  const Wanted images = [](std::string_view name) {
+    return name == "img" || name == "source" || name == "picture" || name == "base";
+  };
+  const Wanted wanted = kind == Kind::Links ? links : images;
+  tokens = std::make_unique<Html::Tokenizer>(wanted, [this](const Html::Tag& tag) { OnTag(tag); });
+}
+
+PageReader::~PageReader() = default;
+
+void PageReader::CameFrom(const std::string& url) {
+  if (rules == Rules::Browser && !baseSet && !url.empty()) base = url;
+}
+
+void PageReader::Feed(std::string_view piece) {
+  if (patterns)
+    patterns->Feed(piece);
+  else
+    tokens->Feed(piece);
+}
+
+void PageReader::Finish() {
+  if (patterns)
+    patterns->Finish();
+  else
+    tokens->Finish();
+}
+
+void PageReader::Take(std::string_view value) {
+  if (auto address = BrowserUrls::Resolve(value, base)) found(std::move(*address));
+}
+
+// An image's address: an empty one asks for nothing, as in a browser.
+void PageReader::TakeImage(const std::string* value) {
+  if (value && value->find_first_not_of(" \t\n\f\r") != std::string::npos) Take(*value);
+}
+
+void PageReader::TakeLargest(const std::string* srcset) {
+  if (!srcset) return;
+  const std::string largest = BrowserUrls::LargestCandidate(*srcset);
+  if (!largest.empty()) Take(largest);
+}
+
+void PageReader::OnTag(const Html::Tag& tag) {
+  const std::string& name = tag.name;
+  if (name == "picture") {
+    pictureDepth = tag.end ? std::max(pictureDepth - 1, 0) : pictureDepth + 1;
+    return;
+  }
+  if (tag.end) return;
+  if (name == "base") {
+    const std::string* href = tag.Find("href");
+    if (!href || baseSet) return;
+    baseSet = true;
+    if (auto resolved = BrowserUrls::Resolve(*href, base)) base = std::move(*resolved);
+    return;
+  }
+  if (name == "a" || name == "area") {
+    if (const std::string* href = tag.Find("href")) Take(*href);
+    return;
+  }
+  if (name == "img") {
+    for (const char* attribute : {"src", "data-src", "data-original", "data-lazy-src"}) TakeImage(tag.Find(attribute));
+    TakeLargest(tag.Find("srcset"));
+    TakeLargest(tag.Find("data-srcset"));
+    return;
+  }
+  if (name == "source" && pictureDepth > 0) {
+    TakeLargest(tag.Find("srcset"));
+    TakeLargest(tag.Find("data-srcset"));
+  }
+}

@@ -1,0 +1,60 @@
+// The addresses of a page's links or its images, read as the page arrives,
+// by one of two rules. Patterns: the two fixed tag patterns on the page's
+// text, values cut by their readers, javascript links dropped, and the rest
+// resolved by the plain rules. Browser: the page tokenized as a browser
+// does, links from <a> and <area>, images from <img> (src, the largest
+// srcset candidate, the common lazy-loading attributes) and the sources of
+// a <picture>, everything resolved against the page's <base> by the URL
+// standard, and addresses of any scheme but http and https dropped.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/WebUrls.h"
+
+namespace UrlFunctions {
+class TagStream;
+}
+namespace Html {
+class Tokenizer;
+struct Tag;
+}  // namespace Html
+
+class PageReader {
+ public:
+  enum class Kind { Links, Images };
+  enum class Rules { Patterns, Browser };
+  using Found = std::function<void(std::string&& address)>;
+
+  PageReader(Rules rules, Kind kind, std::string pageUrl, WebUrls::Schemes schemes, Found found);
+  ~PageReader();
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
+
+  // The page's body came from `url` (where redirects ended): by the browser
+  // rules its links resolve against it; the patterns keep the listed URL.
+  void CameFrom(const std::string& url);
+  void Feed(std::string_view piece);
+  // The page has ended.
+  void Finish();
+
+ private:
+  void OnTag(const Html::Tag& tag);
+  void Take(std::string_view value);
+  void TakeImage(const std::string* value);
+  void TakeLargest(const std::string* srcset);
+
+  Rules rules;
+  Kind kind;
+  std::string page;
+  WebUrls::Schemes schemes;
+  Found found;
+  bool baseSet = false;  // the first <base href> decides, as in a browser
+  std::string base;
+  int pictureDepth = 0;
+  std::unique_ptr<UrlFunctions::TagStream> patterns;
+  std::unique_ptr<Html::Tokenizer> tokens;
+};
