@@ -14,7 +14,7 @@ _quarrow_batch() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--mode --list --config --password-file --types --all-types --no-sections
-      --max-expand --parallel --retry --https --cacert --proxy --no-proxy --timeout --limit-rate --redirects
+      --max-expand --parallel --retry --modern-pages --https --cacert --proxy --no-proxy --timeout --limit-rate --redirects
       --no-redirects --user-agent --referer --cookies --no-cookies --http1.0 --dir --if-exists --no-log
       --summary --print-settings --help --version' -- "$cur"))
   fi

@@ -66,7 +66,16 @@ AppSettingsTab::AppSettingsTab(QWidget* parent) : QWidget(parent) {
   }
   fileExistsOptions[1]->setChecked(true);
   grid->addWidget(fileExistsGroup, 0, 0, 1, 2);
-  grid->addWidget(BuildFileTypesGroup(), 1, 0, 2, 1);
+  // How pages are read sits with what is taken from them.
+  auto* left = new QVBoxLayout;
+  left->setSpacing(6);
+  left->addWidget(BuildFileTypesGroup(), 1);
+  modernPagesBox = Named(new QCheckBox(QStringLiteral("Read pages as a browser does"), this), "cbModernPages");
+  modernPagesBox->setToolTip(
+      QStringLiteral("Find links and images as a browser does (srcset, picture, base, lazy images), and name files\n"
+                     "as the server says: escapes decoded, after a redirect's end or the server's file name."));
+  left->addWidget(modernPagesBox);
+  grid->addLayout(left, 1, 0, 2, 1);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(6);
@@ -259,7 +268,10 @@ void AppSettingsTab::FillRunSettings(RunSettings& settings) const {
   settings.allFileTypes = allFileTypesBox->isChecked();
   settings.caseSensitiveTypes = caseSensitiveBox->isChecked();
   settings.fileTypes = FileTypes();
+  settings.modernPages = ModernPages();
 }
+
+bool AppSettingsTab::ModernPages() const { return modernPagesBox->isChecked(); }
 
 void AppSettingsTab::ApplyPreferences(const StoredPreferences& p) {
   // Only the values the reading reached; the others keep what they hold.
@@ -274,6 +286,7 @@ void AppSettingsTab::ApplyPreferences(const StoredPreferences& p) {
   if (read(7)) caseSensitiveBox->setChecked(p.filesToSaveCase);
   if (read(8)) SetFileTypes(p.filesToSaveTypes);
   if (read(9)) maxExpandSpin->setValue(p.maxExpandUrl);
+  modernPagesBox->setChecked(p.modernPages);
 }
 
 void AppSettingsTab::StorePreferences(StoredPreferences& p) const {
@@ -284,6 +297,7 @@ void AppSettingsTab::StorePreferences(StoredPreferences& p) const {
   p.filesToSaveTypes = FileTypes();
   p.encSav = encryptBox->isChecked();
   p.maxExpandUrl = maxExpandSpin->value();
+  p.modernPages = modernPagesBox->isChecked();
 }
 
 void AppSettingsTab::ApplyJob(const ConfigurationValues& job) {
@@ -296,6 +310,7 @@ void AppSettingsTab::ApplyJob(const ConfigurationValues& job) {
   blowfishButton->setChecked(true);
   const int action = job.fileExistsAction;
   SetFileExistsAction(action < 0 || action > 2 ? 0 : action);
+  modernPagesBox->setChecked(job.modernPages);
 }
 
 void AppSettingsTab::SetFileTypeText(const QString& text) {
@@ -311,6 +326,7 @@ void AppSettingsTab::StoreJob(ConfigurationValues& job) const {
   job.fileTypes = FileTypes();
   job.fileExistsAction = FileExistsAction();
   job.cipher = blowfishButton->isChecked() ? 0 : rijndaelButton->isChecked() ? 1 : 2;
+  job.modernPages = modernPagesBox->isChecked();
 }
 
 void AppSettingsTab::Reset() {

@@ -32,6 +32,8 @@ class AppSettingsTab final : public QWidget {
   std::vector<std::string> FileTypes() const;
   void SetFileTypes(const std::vector<std::string>& types);
   bool EncryptSettings() const;
+  // "Read pages as a browser does": the page scans, the link extraction and the names of files follow it.
+  bool ModernPages() const;
   // Which password buttons apply, and whether encryption can be chosen.
   void SetPasswordIsSet(bool set);
   void SetChangePasswordEnabled(bool enabled);
@@ -79,6 +81,7 @@ class AppSettingsTab final : public QWidget {
   QAction* selectAllTypesAction = nullptr;
   QAction* deleteSelectedTypesAction = nullptr;
   QSpinBox* maxExpandSpin = nullptr;
+  QCheckBox* modernPagesBox = nullptr;
   QCheckBox* encryptBox = nullptr;
   QLabel* cipherLabel = nullptr;
   QRadioButton* blowfishButton = nullptr;

@@ -494,7 +494,8 @@ void MainWindow::ExtractLinks() {
   HttpSettings settings;
   connectionTab->FillConnectionSettings(settings);
   QStringList links;
-  for (const QString& link : dialogs->extractLinks->Run(settings))
+  const PageReader::Rules rules = appSettingsTab->ModernPages() ? PageReader::Rules::Browser : PageReader::Rules::Patterns;
+  for (const QString& link : dialogs->extractLinks->Run(settings, rules))
     links << FromStd(UrlFunctions::TranslateQuarwUrl(ToStd(link)));
   AppendToMainList(links);
 }

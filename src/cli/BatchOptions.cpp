@@ -26,6 +26,9 @@ const char* const kBatchUsage =
     "  --parallel N                run N transfers at once (pages and files), 1 to 100\n"
     "  --retry N                   try a file up to N more times after a passing failure\n"
     "                              (refused or reset connection, time-out, 408, 429, 5xx), 0 to 20\n"
+    "  --modern-pages              read pages as a browser does (srcset, <picture>, <base>,\n"
+    "                              lazy images, entities) and name files as the server says\n"
+    "                              (escapes decoded, a redirect's end, Content-Disposition)\n"
     "\n"
     "Connection:\n"
     "  --https                     accept https:// URLs too (certificates are verified)\n"
@@ -126,7 +129,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     const auto needs = [&](const std::string& what) { return UsageError{name + " needs " + what}; };
     static const char* const kFlags[] = {"--help", "-h", "--version", "--https", "--no-redirects", "--no-proxy",
                                          "--cookies", "--no-cookies", "--http1.0", "--print-settings", "--all-types",
-                                         "--no-sections", "--no-log"};
+                                         "--no-sections", "--no-log", "--modern-pages"};
     if (inlineValue && std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags))
       return UsageError{name + " takes no value"};
 
@@ -142,6 +145,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
       else return needs("listed, images or links");
     } else if (name == "--https") {
       options.https = true;
+    } else if (name == "--modern-pages") {
+      options.modernPages = true;
     } else if (name == "--parallel") {
       const auto number = WholeNumber(takeValue(), 1, kMostSimultaneousDownloads);
       if (!number) return needs("a number from 1 to " + std::to_string(kMostSimultaneousDownloads));

@@ -27,6 +27,7 @@ struct BatchOptions {
   bool noLog = false;
   bool jsonSummary = false;
   bool https = false;                       // --https: secure connections for this run
+  bool modernPages = false;                 // --modern-pages: pages read as a browser does, files named by the answer
   std::optional<std::string> caBundle;      // --cacert FILE
   std::optional<int> parallel;              // --parallel N: transfers at once, 1 to 100
   std::optional<int> retries;               // --retry N: further tries after a passing failure, 0 to 20

@@ -212,6 +212,7 @@ void ApplyConfiguration(const ConfigurationValues& c, RunSettings& run, HttpSett
   http.extraCaBundle = c.caBundle;
   run.simultaneousDownloads = c.simultaneousDownloads;
   run.retries = c.retries;
+  run.modernPages = c.modernPages;
   urls.insert(urls.end(), c.urls.begin(), c.urls.end());
 }
 
@@ -252,7 +253,7 @@ std::string MakeDirectory(const std::string& path) {
 class SettingSources {
  public:
   static constexpr const char* kNames[] = {"mode",       "dir",       "if-exists",  "sections",   "max-expand",
-                                           "types",      "parallel",  "retry",      "https",      "cacert",
+                                           "types",      "parallel",  "retry",      "modern-pages", "https",      "cacert",
                                            "proxy",      "timeout",   "limit-rate", "redirects",  "user-agent",
                                            "referer",    "cookies",   "http"};
   SettingSources() {
@@ -260,7 +261,7 @@ class SettingSources {
   }
   // Every setting a job file holds came from it.
   void FromJobFile() {
-    for (const char* name : {"if-exists", "sections", "types", "parallel", "retry", "https", "cacert", "proxy", "timeout",
+    for (const char* name : {"if-exists", "sections", "types", "parallel", "retry", "modern-pages", "https", "cacert", "proxy", "timeout",
                              "user-agent", "referer"})
       Source[name] = "job file";
   }
@@ -283,6 +284,7 @@ void ApplyOptions(const BatchOptions& options, RunSettings& run, HttpSettings& h
   if (options.parallel) run.simultaneousDownloads = *options.parallel, option("parallel");
   if (options.retries) run.retries = *options.retries, option("retry");
   if (options.https) http.secureConnections = true, option("https");
+  if (options.modernPages) run.modernPages = true, option("modern-pages");
   if (options.caBundle) http.extraCaBundle = *options.caBundle, option("cacert");
   if (options.proxy) {
     const std::size_t colon = options.proxy->rfind(':');
@@ -329,6 +331,7 @@ std::string SettingsReport(const RunSettings& run, const HttpSettings& http, con
   line("parallel", std::to_string(run.simultaneousDownloads));
   line("retry", std::to_string(run.retries));
   line("https", http.secureConnections ? "on" : "off");
+  line("modern-pages", run.modernPages ? "on" : "off");
   line("cacert", http.extraCaBundle.empty() ? "(the system's only)" : http.extraCaBundle);
   line("proxy", http.proxyServer.empty() ? "(none)" : http.proxyServer + ":" + std::to_string(http.proxyPort));
   line("timeout", http.readTimeoutMs > 0 ? std::to_string(http.readTimeoutMs / 1000) + " s" : "none");

@@ -1,5 +1,12 @@
 #include "engine/BodySink.h"
 
+#include "engine/HttpClient.h"
+
+bool PageReaderSink::Begin(const HttpResponse& response) {
+  Reader.CameFrom(response.effectiveUrl);
+  return true;
+}
+
 #include <cerrno>
 
 #include "settings/SafeFiles.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text/TagStream.h"
+#include "text/PageReader.h"
 
 struct HttpResponse;
 
@@ -34,22 +34,23 @@ class StringSink : public BodySink {
   std::string& Text;
 };
 
-// Hands a page's body to a tag scan as it arrives, so that the page is
-// never held whole.
-class TagStreamSink : public BodySink {
+// Hands a page's body to a page reader as it arrives, so that the page is
+// never held whole, with where its redirects ended.
+class PageReaderSink : public BodySink {
  public:
-  explicit TagStreamSink(UrlFunctions::TagStream& stream) : Stream(stream) {}
+  explicit PageReaderSink(PageReader& reader) : Reader(reader) {}
+  bool Begin(const HttpResponse& response) override;
   bool Write(const char* data, std::size_t size) override {
-    Stream.Feed(std::string_view(data, size));
+    Reader.Feed(std::string_view(data, size));
     return true;
   }
   bool Finish() override {
-    Stream.Finish();
+    Reader.Finish();
     return true;
   }
 
  private:
-  UrlFunctions::TagStream& Stream;
+  PageReader& Reader;
 };
 
 // Writes into an open file descriptor, through a buffer of a fixed size so

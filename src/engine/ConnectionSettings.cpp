@@ -46,5 +46,6 @@ RunSettings RunSettingsFor(const StoredPreferences& p) {
   settings.fileTypes = p.filesToSaveTypes;
   settings.simultaneousDownloads = p.simultaneousDownloads;
   settings.retries = p.retries;
+  settings.modernPages = p.modernPages;
   return settings;
 }

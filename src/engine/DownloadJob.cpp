@@ -55,7 +55,7 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
 
   Run.Settings = observer.CurrentSettings();
   Run.Tally.Start(0);
-  Run.Landing.Start(Run.Settings.ExistsChoice());
+  Run.Landing.Start(Run.Settings.ExistsChoice(), Run.Settings.modernPages);
   const std::string& directory = Run.Settings.downloadDirectory;
   if (!IsDirectory(directory)) {
     observer.ShowError("Bad Output Directory",
@@ -90,7 +90,7 @@ void DownloadJob::DownloadQueued(Variant variant) {
   const std::size_t count = state.DownloadQueue.Size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string queued(state.DownloadQueue[i]);
-    const QueuedFile file{queued, Run.TargetOf(variant, queued), state.QueueRows.RowOf(i)};
+    const QueuedFile file{queued, Run.TargetOf(variant, queued), state.QueueRows.RowOf(i), listed};
     const std::string& url = file.url;
     bool ok = true;
     bool startedOver = false;
@@ -314,7 +314,7 @@ void DownloadJob::ScanPages(bool images) {
     }
     client.ClearResponse();
     PageScan scan(page, images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
-                  [this](const std::string& extension) { return Run.IsWantedFileType(extension); });
+                  [this](const std::string& extension) { return Run.IsWantedFileType(extension); }, false, Run.PageRules());
     state.ScanningPage = true;
     client.Request().compressed = true;
     const bool pageRead = client.Get(page, scan);

@@ -27,8 +27,9 @@ bool IsWholeFile(const std::string& path) {
 
 }  // namespace
 
-void FileLanding::Start(FileExistsChoice choice) {
+void FileLanding::Start(FileExistsChoice choice, bool serverNames) {
   Choice = choice;
+  ServerNames = serverNames;
   FoldersMade.clear();
   PartialsKept.clear();
   FoldersSwept.clear();
@@ -146,6 +147,36 @@ void FileLanding::LogForeignPartial(const std::string& path) {
                       path + " was dropped");
 }
 
+std::string FileLanding::LandingPath(const QueuedFile& file, const HttpResponse& response) const {
+  if (!ServerNames) return file.path;
+  const std::string name = LocalPaths::NameFromAnswer(response.effectiveUrl, response.Header("Content-Disposition"), file.listed);
+  if (name.empty()) return file.path;
+  return file.path.substr(0, file.path.rfind('/') + 1) + name;
+}
+
+bool FileLanding::MayLandAs(const std::string& landing, FileResult& result) {
+  const Existing existing = WhatExists(landing);
+  if (existing == Existing::Nothing) return true;
+  result.path = landing;
+  if (existing == Existing::Folder || existing == Existing::Link) {
+    result.reason = existing == Existing::Folder ? "the file could not take its name: a folder of that name is in the way"
+                                                 : "the file could not take its name: a symbolic link of that name is in the way";
+    Observer.AddLogLine("****" + landing + (existing == Existing::Folder ? " is a folder" : " is a symbolic link") +
+                        " and stays as it is; what arrived was dropped");
+    return false;
+  }
+  bool replace = Choice == FileExistsChoice::Overwrite;
+  if (Choice == FileExistsChoice::Ask) {
+    Observer.SetLabel(RunLabel::Status, "File Already Exists: " + landing);
+    replace = Observer.FileExistsPrompt(landing) == FileExistsAnswer::Yes;  // Cancel keeps the file, as No does
+  }
+  if (replace) return true;
+  result.outcome = FileOutcome::Skipped;
+  result.reason = "the file exists";
+  result.onDisk = IsWholeFile(landing);
+  return false;
+}
+
 FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, const HttpResponse& response, bool ok,
                                 bool stopped) {
   const std::string& path = file.path;
@@ -176,9 +207,14 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
       writer.Discard();
     }
   } else if (!cut) {
-    if (writer.Complete()) {
+    const std::string landing = LandingPath(file, response);
+    if (landing != path && !MayLandAs(landing, result)) {
+      writer.Discard();
+    } else if (writer.CompleteAs(landing)) {
       result.outcome = FileOutcome::Arrived;
       result.onDisk = true;
+      result.path = landing;
+      if (landing != path) Observer.AddLogLine("Saved as " + landing + ", the name the server gave");
     } else {
       Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
       result.reason = "the file could not take its name";

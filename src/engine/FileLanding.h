@@ -17,14 +17,17 @@ struct QueuedFile {
   std::string url;
   std::string path;  // the target
   int row = -1;      // the main-list row it came from
+  bool listed = false;  // of the listed-files mode, which names files by its own rules
 };
 
 class FileLanding {
  public:
   FileLanding(DownloadObserver& observer, RunTally& tally) : Observer(observer), Tally(tally) {}
 
-  // A new run: no folder made, no partial file kept yet.
-  void Start(FileExistsChoice choice);
+  // A new run: no folder made, no partial file kept yet. `serverNames`: a
+  // whole file takes the name the server's answer gives (its
+  // Content-Disposition, or where its redirects ended) in its folder.
+  void Start(FileExistsChoice choice, bool serverNames = false);
 
   // Request: the file is to be fetched into `writer`. Handled: it was
   // recorded without a request. Cancel: the user ended the run.
@@ -51,10 +54,16 @@ class FileLanding {
 
  private:
   void LogForeignPartial(const std::string& path);
+  // Where a whole file lands: its target, or the name the answer gives.
+  std::string LandingPath(const QueuedFile& file, const HttpResponse& response) const;
+  // A whole file whose answer named it anew: whether it may take `landing`
+  // by the file-exists choice. False: it was skipped or could not (recorded in `result`).
+  bool MayLandAs(const std::string& landing, FileResult& result);
 
   DownloadObserver& Observer;
   RunTally& Tally;
   FileExistsChoice Choice = FileExistsChoice::Ask;
+  bool ServerNames = false;
   // Folders this run made, and the partial files it left: where no partial
   // file can be, none is looked for.
   std::unordered_set<std::string> FoldersMade;

@@ -276,6 +276,9 @@ std::size_t Transfer::OnHeader(char* data, std::size_t, std::size_t size, void* 
     transfer->PendingLocation.clear();
   } else if (line.empty()) {
     transfer->HeadersDone = true;
+    char* current = nullptr;
+    if (curl_easy_getinfo(transfer->Easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current)
+      response.effectiveUrl = current;
     if (response.statusCode >= 300 && response.statusCode < 400 && !transfer->PendingLocation.empty()) {
       const HttpSettings& config = transfer->Owner.Config;
       const int count = ++transfer->Redirects;

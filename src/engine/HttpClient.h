@@ -64,6 +64,7 @@ struct HttpResponse {
   std::string version;            // "1.0" or "1.1" as the status line gives it
   std::string contentType;
   std::int64_t contentLength = -1;
+  std::string effectiveUrl;       // the URL the last response came from, after any redirects
   bool aborted = false;           // the transfer was broken off (Stop, Skip, Disconnect())
   int transferError = 0;          // libcurl's result code; 0 when the transfer itself worked
   std::string errorText;          // its reason in words, or ours ("read time-out")

@@ -87,6 +87,32 @@ std::string PercentDecoded(std::string_view text) {
   return decoded;
 }
 
+// A decoded segment: what would make it more than one name, or a name
+// that a terminal or a log line would show as something else, becomes "_".
+std::string DecodedSegment(std::string_view segment) {
+  std::string name = PercentDecoded(segment);
+  for (char& c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return name;
+}
+
+// "host/a%20b/c?x" with each path segment decoded; the query as written.
+std::string DecodedPath(const std::string& rest) {
+  const std::size_t hostEnd = std::min(rest.find('/'), rest.size());
+  const std::size_t queryStart = std::min(rest.find('?', hostEnd), rest.size());
+  std::string decoded = rest.substr(0, hostEnd);
+  std::size_t start = hostEnd;
+  while (start < queryStart) {
+    const std::size_t slash = std::min(rest.find('/', start + 1), queryStart);
+    decoded += '/';
+    decoded += DecodedSegment(std::string_view(rest).substr(start + 1, slash - start - 1));
+    start = slash;
+  }
+  return decoded + rest.substr(queryStart);
+}
+
+std::string LastSegment(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 // A login is "user:password"; without a colon it is a password alone.
@@ -118,6 +144,69 @@ std::string ListedRelativePathFor(const std::string& url) {
   if (!u.empty() && u.back() == '/') u += "index.html";
   if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
   return MapSegments(WithoutScheme(u));
+}
+
+std::string DecodedRelativePathFor(const std::string& url) {
+  return MapSegments(DecodedPath(WithoutScheme(WithoutUserInfo(url))));
+}
+
+std::string DecodedListedRelativePathFor(const std::string& url) {
+  std::string u = WithoutUserInfo(url);
+  if (!u.empty() && u.back() == '/') u += "index.html";
+  if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
+  return MapSegments(DecodedPath(WithoutScheme(u)));
+}
+
+std::string DispositionName(const std::string& header) {
+  // The parameters after the disposition type, "name=value" or
+  // name="quoted value", split at ";" outside quotes.
+  std::string plain, extended;
+  std::size_t at = header.find(';');
+  while (at != std::string::npos && at < header.size()) {
+    ++at;
+    while (at < header.size() && TextBasics::IsBlank(header[at])) ++at;
+    const std::size_t equals = header.find('=', at);
+    if (equals == std::string::npos) break;
+    const std::string name = TextBasics::Trim(std::string_view(header).substr(at, equals - at));
+    std::string value;
+    std::size_t next = equals + 1;
+    while (next < header.size() && TextBasics::IsBlank(header[next])) ++next;
+    if (next < header.size() && header[next] == '"') {
+      for (++next; next < header.size() && header[next] != '"'; ++next) {
+        if (header[next] == '\\' && next + 1 < header.size()) ++next;
+        value += header[next];
+      }
+      next = header.find(';', next);
+    } else {
+      const std::size_t semicolon = header.find(';', next);
+      value = TextBasics::Trim(std::string_view(header).substr(next, semicolon == std::string::npos ? std::string::npos : semicolon - next));
+      next = semicolon;
+    }
+    if (TextBasics::EqualsNoCase(name, "filename") && plain.empty()) plain = value;
+    // RFC 8187: charset'language'percent-encoded; only UTF-8 (and ASCII) are read.
+    if (TextBasics::EqualsNoCase(name, "filename*") && extended.empty()) {
+      const std::size_t quote = value.find('\'');
+      const std::size_t second = quote == std::string::npos ? std::string::npos : value.find('\'', quote + 1);
+      const std::string charset = quote == std::string::npos ? std::string() : value.substr(0, quote);
+      if (second != std::string::npos && (TextBasics::EqualsNoCase(charset, "utf-8") || TextBasics::EqualsNoCase(charset, "us-ascii")))
+        extended = PercentDecoded(std::string_view(value).substr(second + 1));
+    }
+    at = next;
+  }
+  std::string name = extended.empty() ? plain : extended;
+  name = name.substr(std::min(name.find_last_of("/\\") + 1, name.size()));
+  name = TextBasics::Trim(name);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':' || c == '?') c = '_';
+  if (name.empty() || name == "." || name == ".." || name.size() > 200) return std::string();
+  return name;
+}
+
+std::string NameFromAnswer(const std::string& finalUrl, const std::string& disposition, bool listed) {
+  if (std::string name = DispositionName(disposition); !name.empty()) return name;
+  if (finalUrl.empty()) return std::string();
+  return LastSegment(listed ? WithTextExtension(DecodedListedRelativePathFor(finalUrl), finalUrl)
+                            : DecodedRelativePathFor(finalUrl));
 }
 
 std::string WithTextExtension(const std::string& path, const std::string& url) {

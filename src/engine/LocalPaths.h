@@ -17,6 +17,26 @@ std::string ListedRelativePathFor(const std::string& url);
 // path does not end in ".html" gets ".txt".
 std::string WithTextExtension(const std::string& path, const std::string& url);
 
+// The names a run gives with "Read pages as a browser does": as the two
+// above, with the path's percent-escapes decoded into the names ("Beta%20Copy.zip"
+// is "Beta Copy.zip"). A decoded "/", NUL or control character becomes "_"
+// and a decoded dot segment is made harmless as a written one is, so that a
+// name never leaves its folder; the query stays as written.
+std::string DecodedRelativePathFor(const std::string& url);
+std::string DecodedListedRelativePathFor(const std::string& url);
+
+// The name a finished file takes from the server's answer, with that
+// setting on: the Content-Disposition's file name when it gives a usable
+// one, else the last segment of the URL the file finally came from (named
+// as the listed-files mode names when `listed`). Empty when the answer
+// names nothing (no header, a redirect to a folder).
+std::string NameFromAnswer(const std::string& finalUrl, const std::string& disposition, bool listed);
+// The file name a Content-Disposition header offers ("filename*" in UTF-8
+// before "filename"), reduced to a plain base name: what follows the last
+// "/" or "\", with control characters, ":" and "?" made "_". Empty when
+// nothing usable remains ("", ".", "..", longer than 200 bytes).
+std::string DispositionName(const std::string& header);
+
 // Creates the folders above `path` (everything before its last "/"). When
 // `created` is given, the folders made here are appended to it, outermost first.
 bool CreateParentFolders(const std::string& path, std::vector<std::string>* created = nullptr);

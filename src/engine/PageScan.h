@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/BodySink.h"
-#include "text/TagStream.h"
+#include "text/PageReader.h"
 #include "text/TextList.h"
 #include "text/WebUrls.h"
 
@@ -19,7 +19,9 @@ class PageScan final : public BodySink {
 
   // `checkType`: the page was not judged by a HEAD first, so its GET's
   // Content-Type decides, and a body that is not HTML is abandoned at once.
-  PageScan(std::string page, Kind kind, WebUrls::Schemes schemes, TypeFilter wanted, bool checkType = false);
+  // `rules`: how the page is read (the fixed patterns, or as a browser does).
+  PageScan(std::string page, Kind kind, WebUrls::Schemes schemes, TypeFilter wanted, bool checkType = false,
+           PageReader::Rules rules = PageReader::Rules::Patterns);
 
   bool Begin(const HttpResponse& response) override;
   bool Write(const char* data, std::size_t size) override;
@@ -32,15 +34,13 @@ class PageScan final : public BodySink {
   TextList& Links() { return Found; }
 
  private:
-  std::string Page;
   Kind Scanned;
-  WebUrls::Schemes Schemes;
   TypeFilter Wanted;
   bool CheckType;
   bool NotHtml = false;
   std::string Type;
   TextList Found;
-  UrlFunctions::TagStream Tags;
+  PageReader Reader;
 };
 
 // Whether a Content-Type names an HTML page.

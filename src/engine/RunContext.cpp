@@ -32,6 +32,10 @@ std::string RunContext::MakeListedLocalPath(const std::string& url) const {
 }
 
 std::string RunContext::TargetOf(Variant variant, const std::string& url) const {
+  if (Settings.modernPages)
+    return State.SaveDir + (variant == Variant::ListedFiles
+                                ? LocalPaths::WithTextExtension(LocalPaths::DecodedListedRelativePathFor(url), url)
+                                : LocalPaths::DecodedRelativePathFor(url));
   return variant == Variant::ListedFiles ? LocalPaths::WithTextExtension(MakeListedLocalPath(url), url)
                                          : MakeLocalPath(url);
 }

@@ -15,6 +15,7 @@
 #include "engine/FileLanding.h"
 #include "engine/HttpClient.h"
 #include "engine/RunTally.h"
+#include "text/PageReader.h"
 #include "text/TextList.h"
 #include "text/WebUrls.h"
 
@@ -90,6 +91,10 @@ struct RunContext {
   std::string MakeLocalPath(const std::string& url) const;
   std::string MakeListedLocalPath(const std::string& url) const;
   bool IsWantedFileType(const std::string& extension) const;
+  // How the run reads its pages.
+  PageReader::Rules PageRules() const {
+    return Settings.modernPages ? PageReader::Rules::Browser : PageReader::Rules::Patterns;
+  }
   // The Referer a request for `url` carries, by the referer setting.
   std::string RefererFor(const std::string& url) const;
   // A page was read: its count of links in its row, its duplicates

@@ -22,6 +22,11 @@ struct RunSettings {
   std::vector<std::string> fileTypes;      // ListBox4
   int simultaneousDownloads = 1;           // seSimultaneous: transfers at once, 1 to 100
   int retries = 0;                         // seRetries: further tries of a file that failed for a passing reason, 0 to 20
+  // cbModernPages: pages are read as a browser reads them (PageReader's
+  // browser rules), and files are named as the server's answer says: the
+  // path's escapes decoded, the name after a redirect's end or the
+  // server's Content-Disposition. Off: the fixed patterns and names.
+  bool modernPages = false;
 
   // The stored choice as an option; a value outside the options asks.
   FileExistsChoice ExistsChoice() const {

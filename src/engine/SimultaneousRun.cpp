@@ -51,7 +51,7 @@ bool SimultaneousRun::NextFile(TransferRequest& request, int& id, bool& waiting)
   while (NextFileIndex < state.DownloadQueue.Size()) {
     auto file = std::make_unique<File>(WriteBuffer());
     const std::string url(state.DownloadQueue[NextFileIndex]);
-    file->queued = {url, Run.TargetOf(Kind, url), state.QueueRows.RowOf(NextFileIndex)};
+    file->queued = {url, Run.TargetOf(Kind, url), state.QueueRows.RowOf(NextFileIndex), Kind == RunContext::Variant::ListedFiles};
     // Two queued URLs can name one file (a link on two pages, http and
     // https): the second waits for the first, then meets it as one at a
     // time would (exists: skipped, asked about, or overwritten).
@@ -132,7 +132,7 @@ bool SimultaneousRun::NextPage(TransferRequest& request, int& id) {
   page.url = Run.Observer.RowCaption(page.row);
   page.scan = std::make_unique<PageScan>(
       page.url, images ? PageScan::Kind::Images : PageScan::Kind::Links, Run.Schemes,
-      [this](const std::string& extension) { return Run.IsWantedFileType(extension); }, true);
+      [this](const std::string& extension) { return Run.IsWantedFileType(extension); }, true, Run.PageRules());
   if (images) {
     // Once set, these stay for every later request of the session.
     Run.Client.Request().extraHeaders["Cache-Control"] = "no-cache";

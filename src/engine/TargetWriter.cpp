@@ -270,7 +270,7 @@ bool TargetWriter::Whole() const {
   return !partContinues || ResumeRules::CompletesFile(resumeFrom, BytesWritten(), part);
 }
 
-bool TargetWriter::Complete() {
+bool TargetWriter::CompleteAs(const std::string& target) {
   finished = true;
   // A resumed file whose new answer had no body at all: the resource is now empty.
   if (resuming && !sink->BodyBegun() && ::ftruncate(fd, 0) != 0) {
@@ -278,7 +278,7 @@ bool TargetWriter::Complete() {
     fd = -1;
     return false;
   }
-  const bool renamed = ::rename(writingPath.c_str(), targetPath.c_str()) == 0;
+  const bool renamed = ::rename(writingPath.c_str(), target.c_str()) == 0;
   // The mark of a partial file goes once it is whole: a whole file is
   // nobody's partial file. One that could not take its name stays ours.
   if (renamed) Unmark();

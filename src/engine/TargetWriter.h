@@ -54,7 +54,10 @@ class TargetWriter {
   bool Whole() const;
   // The transfer completed: the file replaces the target. False when it
   // cannot (a folder of that name, no permission).
-  bool Complete();
+  bool Complete() { return CompleteAs(targetPath); }
+  // As Complete, under another name in the target's folder (the name the
+  // server's answer gave); a file of that name is replaced.
+  bool CompleteAs(const std::string& target);
   // The transfer was cut after data arrived: keep it as "<target>.part" with
   // the validator of `response`. The size the partial file holds; nothing
   // when it could not be kept (a name with no room for ".part"; a file of

@@ -50,6 +50,7 @@ void SaveConfiguration(IniFile& ini, const ConfigurationValues& values) {
   ini.WriteString("Main", "CABundle", values.caBundle);
   ini.WriteInteger("Main", "SimultaneousDownloads", values.simultaneousDownloads);
   ini.WriteInteger("Main", "Retries", values.retries);
+  ini.WriteBool("Main", "ModernPages", values.modernPages);
 }
 
 ConfigurationValues LoadConfiguration(const IniFile& ini) {
@@ -74,6 +75,7 @@ ConfigurationValues LoadConfiguration(const IniFile& ini) {
   values.caBundle = ini.ReadString("Main", "CABundle", "");
   values.simultaneousDownloads = std::clamp(ini.ReadInteger("Main", "SimultaneousDownloads", 1), 1, kMostSimultaneousDownloads);
   values.retries = std::clamp(ini.ReadInteger("Main", "Retries", 0), 0, 20);
+  values.modernPages = ini.ReadBool("Main", "ModernPages", false);
   // Pairs by name: as many as half the section's keys, whatever they are called.
   const std::size_t pairs = ini.ReadSectionKeys("Cookies").size() / 2;
   const auto cookies = ini.ReadSectionMap("Cookies");

@@ -34,6 +34,7 @@ struct ConfigurationValues {
   std::string caBundle;                     // edtCABundle
   int simultaneousDownloads = 1;            // seSimultaneous, 1..kMostSimultaneousDownloads
   int retries = 0;                          // seRetries, 0..20; absent reads as 0
+  bool modernPages = false;                 // cbModernPages
 };
 
 // Writes the values into the file in place, in the order of the format.

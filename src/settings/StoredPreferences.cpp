@@ -87,6 +87,7 @@ StoredPreferences ReadStoredPreferences(const UserStore::Key& key) {
   if (auto bundle = key.ReadString("HTTPCABundle")) p.httpCaBundle = std::move(*bundle);
   if (const auto count = key.ReadInteger("SimultaneousDownloads")) p.simultaneousDownloads = std::clamp(*count, 1, kMostSimultaneousDownloads);
   if (const auto count = key.ReadInteger("Retries")) p.retries = std::clamp(*count, 0, 20);
+  if (const auto modern = key.ReadBool("ModernPages")) p.modernPages = *modern;
   // The positions decide the sizes, whatever sizes were stored.
   if (p.valuesRead >= 25) {
     p.httpRxBuffer = BufferSizeOfPosition(p.httpRxBufferPos);
@@ -131,4 +132,5 @@ void WriteStoredPreferences(UserStore::Key& key, const StoredPreferences& p) {
   key.WriteString("HTTPCABundle", p.httpCaBundle);
   key.WriteInteger("SimultaneousDownloads", p.simultaneousDownloads);
   key.WriteInteger("Retries", p.retries);
+  key.WriteBool("ModernPages", p.modernPages);
 }

@@ -61,6 +61,7 @@ struct StoredPreferences {
   std::string httpCaBundle;                // edtCABundle
   int simultaneousDownloads = 1;           // seSimultaneous, 1..kMostSimultaneousDownloads
   int retries = 0;                         // seRetries, 0..20; absent reads as 0
+  bool modernPages = false;                // cbModernPages: pages read as a browser does
 };
 
 StoredPreferences ReadStoredPreferences(const UserStore::Key& key);

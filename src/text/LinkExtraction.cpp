@@ -15,7 +15,10 @@ std::string FilterExtension(const std::string& link) {
 std::optional<std::string> ListedLink(const std::string& tag, const std::string& pageUrl, const Options& options) {
   const std::string value = UrlFunctions::ExtractHrefValue(tag);
   if (TextBasics::StartsWithNoCase(value, "javascript:")) return std::nullopt;
-  std::string link = WebUrls::ResolveRelativeUrl(value, pageUrl, options.schemes);
+  return ListedLink(WebUrls::ResolveRelativeUrl(value, pageUrl, options.schemes), options);
+}
+
+std::optional<std::string> ListedLink(std::string link, const Options& options) {
   if (!options.allFiles) {
     const std::string extension = FilterExtension(link);
     if (extension.empty() || TextBasics::FindNoCase(options.types, extension) == std::string::npos) return std::nullopt;

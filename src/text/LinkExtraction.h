@@ -1,6 +1,6 @@
-// The links the link extraction tool lists for a page, one anchor tag at a
-// time: the tag's address, javascript links dropped, resolved against the
-// page, filtered by a file-type text and optionally cut at its parameters.
+// The links the link extraction tool lists for a page, one link at a time
+// as the page's reader gives them: filtered by a file-type text and
+// optionally cut at its parameters.
 #pragma once
 
 #include <optional>
@@ -20,7 +20,11 @@ struct Options {
   WebUrls::Schemes schemes = WebUrls::Schemes::HttpOnly;
 };
 
-// The link one anchor tag gives, or nothing when the tag's link is not listed.
+// A link the page gave (made absolute), as the list shows it, or nothing
+// when the filter does not keep it.
+std::optional<std::string> ListedLink(std::string link, const Options& options);
+// The link one anchor tag gives by the fixed patterns (its address,
+// javascript links dropped, resolved against the page), as listed.
 std::optional<std::string> ListedLink(const std::string& tag, const std::string& pageUrl, const Options& options);
 
 // The extension the filter reads: from the last "." of the link without its

@@ -22,7 +22,6 @@
 #include "settings/StoredPreferences.h"
 #include "settings/UserStore.h"
 #include "text/LinkExtraction.h"
-#include "text/TagStream.h"
 #include "text/TextBasics.h"
 #include "tools/UrlListReading.h"
 
@@ -154,8 +153,9 @@ ExtractLinksDialog::ExtractLinksDialog(QWidget* parent)
 
 ExtractLinksDialog::~ExtractLinksDialog() { SaveStoredSettings(); }
 
-QStringList ExtractLinksDialog::Run(const HttpSettings& connection) {
+QStringList ExtractLinksDialog::Run(const HttpSettings& connection, PageReader::Rules rules) {
   connectionSettings = connection;
+  pageRules = rules;
   connectionSettings.throttleBytesPerSecond = 0;  // the dialog's client is never throttled
   linkList->clear();
   matchesLabel->setText(QStringLiteral("0 Matches"));
@@ -227,10 +227,10 @@ void ExtractLinksDialog::Extract() {
   options.stripParameters = stripParametersBox->isChecked();
   options.schemes = schemes;
   std::vector<std::string> links;
-  UrlFunctions::TagStream tags(UrlFunctions::TagStream::Kind::Links, [&](std::string&& tag) {
-    if (auto link = LinkExtraction::ListedLink(tag, page, options)) links.push_back(std::move(*link));
+  PageReader reader(pageRules, PageReader::Kind::Links, page, schemes, [&](std::string&& address) {
+    if (auto link = LinkExtraction::ListedLink(std::move(address), options)) links.push_back(std::move(*link));
   });
-  TagStreamSink scan(tags);
+  PageReaderSink scan(reader);
   client->Request().compressed = true;
   if (!client->Get(page, scan)) {
     connectionError("(See Help for response-code explanations.");  // the missing parenthesis is the program's text

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/HttpClient.h"
+#include "text/PageReader.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,9 +25,10 @@ class ExtractLinksDialog final : public QDialog {
   ~ExtractLinksDialog() override;
 
   // Shows the dialog, its results cleared, with the main window's
-  // connection settings (`connection`: no throttle is copied). The listed
-  // links when the user chose "Add Links To Main List", else none.
-  QStringList Run(const HttpSettings& connection);
+  // connection settings (`connection`: no throttle is copied) and its way
+  // of reading pages (`rules`). The listed links when the user chose "Add
+  // Links To Main List", else none.
+  QStringList Run(const HttpSettings& connection, PageReader::Rules rules = PageReader::Rules::Patterns);
 
   void UpdateMenuStates();
 
@@ -58,4 +60,5 @@ class ExtractLinksDialog final : public QDialog {
   std::unique_ptr<ClientEvents> events;
   std::unique_ptr<HttpClient> client;
   HttpSettings connectionSettings;
+  PageReader::Rules pageRules = PageReader::Rules::Patterns;
 };
