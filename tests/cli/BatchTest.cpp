@@ -404,6 +404,23 @@ TEST_F(BatchTest, PageModes) {
   EXPECT_EQ(outcome.status, 1) << "a page of the wrong type is a failure";
 }
 
+TEST_F(BatchTest, ModernPagesReadSrcsetAndDecodeNames) {
+  TestServers::WriteFile(web->DocumentRoot() + "/modern/page.html",
+                         "<img srcset=\"small.gif 1x, big.gif 2x\" src=\"plain.gif\"><a href=\"Beta%20Copy.zip\">b</a>");
+  for (const char* file : {"small.gif", "big.gif", "plain.gif", "Beta Copy.zip"})
+    TestServers::WriteFile(web->DocumentRoot() + "/modern/" + file, file);
+  Outcome outcome = Run({"--dir", dir, "--no-log", "--modern-pages", "--mode", "images", web->Url("/modern/page.html")});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "modern/plain.gif"));
+  EXPECT_TRUE(fs::exists(hostDir() / "modern/big.gif"));
+  EXPECT_FALSE(fs::exists(hostDir() / "modern/small.gif"));
+  outcome = Run({"--dir", dir, "--no-log", "--modern-pages", "--mode", "links", "--types", ".zip", web->Url("/modern/page.html")});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(fs::exists(hostDir() / "modern/Beta Copy.zip"));
+  outcome = Run({"--print-settings", "--modern-pages"});
+  EXPECT_NE(outcome.errors.find("modern-pages = on  (option)"), std::string::npos) << outcome.errors;
+}
+
 TEST_F(BatchTest, ConfigurationFilesPlainAndEncrypted) {
   const std::string plain = home.Path() + "/job.hfs";
   TestServers::WriteFile(plain, "[Main]\r\nFileExistsAction=0\r\n[URLS]\r\nUrl0=" + web->Url("/files/a.txt") + "\r\n");

@@ -68,6 +68,7 @@ class ConfigurationTest : public GuiTest::WindowTest {
     control<QCheckBox>("cbSecureConnections")->setChecked(true);
     control<QLineEdit>("edtCABundle")->setText("/srv/ca.pem");
     control<QSpinBox>("seSimultaneous")->setValue(6);
+    control<QCheckBox>("cbModernPages")->setChecked(true);
     form().AppSettings().SetFileExistsAction(2);
     control<QLineEdit>("edtCookieField")->setText("id");
     control<QLineEdit>("edtCookieValue")->setText("42");
@@ -94,6 +95,7 @@ class ConfigurationTest : public GuiTest::WindowTest {
     EXPECT_TRUE(control<QCheckBox>("cbSecureConnections")->isChecked());
     EXPECT_EQ(control<QLineEdit>("edtCABundle")->text(), "/srv/ca.pem");
     EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 6);
+    EXPECT_TRUE(control<QCheckBox>("cbModernPages")->isChecked());
     EXPECT_EQ(form().AppSettings().FileExistsAction(), 2);
     ASSERT_EQ(control<QTreeWidget>("ListView2")->topLevelItemCount(), 1);
     EXPECT_EQ(control<QTreeWidget>("ListView2")->topLevelItem(0)->text(1), "42");
@@ -125,6 +127,7 @@ TEST_F(ConfigurationTest, PlainSaveAndOpenRoundTrip) {
                             "BufferSizeRX=2048\r\nBufferSizeSend=32768\r\nUseProxy=1\r\nDoSections=0\r\n"
                             "ProxyServer=proxy.local\r\nProxyPort=3128\r\nFileExistsAction=2\r\nEncryptSettings=0\r\nCipher=0\r\n"
                             "SecureConnections=1\r\nCABundle=/srv/ca.pem\r\nSimultaneousDownloads=6\r\n"));
+  EXPECT_TRUE(text.contains("ModernPages=1\r\n"));
   EXPECT_TRUE(text.contains("[Cookies]\r\nCookieField0=id\r\nCookieValue0=42\r\n"));
   EXPECT_TRUE(text.contains("[URLS]\r\nUrl0=http://host/a.zip\r\nUrl1=http://host/p{1-3}.jpg\r\n"));
 
@@ -164,6 +167,7 @@ TEST_F(ConfigurationTest, ReadingRulesOfTheFormat) {
   control<QSpinBox>("seTimeOut")->setValue(90);
   control<QCheckBox>("cbSecureConnections")->setChecked(true);
   control<QSpinBox>("seSimultaneous")->setValue(5);
+  control<QCheckBox>("cbModernPages")->setChecked(true);
   control<QListWidget>("ListBox4")->addItem(".old");
   {
     ChosenFile chosen(path("rules.hfs"));
@@ -172,6 +176,7 @@ TEST_F(ConfigurationTest, ReadingRulesOfTheFormat) {
   EXPECT_EQ(control<QSpinBox>("seTimeOut")->value(), 25) << "an absent TimeOut gives 25";
   EXPECT_FALSE(control<QCheckBox>("cbSecureConnections")->isChecked()) << "a file older than the setting reads as off";
   EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 1) << "and as one file at a time";
+  EXPECT_FALSE(control<QCheckBox>("cbModernPages")->isChecked()) << "and pages read by the fixed patterns";
   EXPECT_FALSE(control<QRadioButton>("rbBlank")->isChecked() || control<QRadioButton>("rbAutoSpoof")->isChecked() || control<QRadioButton>("rbConstantRef")->isChecked());
   EXPECT_EQ(form().AppSettings().FileExistsAction(), 0);
   EXPECT_EQ(control<QLabel>("Label1")->text(), "16384");

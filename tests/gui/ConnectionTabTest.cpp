@@ -75,7 +75,9 @@ TEST_F(ConnectionTabTest, SettingsAddedSinceReadAsTheirDefaultsUntilChangedAndTh
   auto* secure = control<QCheckBox>("cbSecureConnections");
   EXPECT_FALSE(secure->isChecked()) << "a store without the value (an older program's) reads as off";
   EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 1) << "one file at a time, as before";
+  EXPECT_FALSE(control<QCheckBox>("cbModernPages")->isChecked()) << "pages read by the fixed patterns, as before";
   control<QSpinBox>("seSimultaneous")->setValue(8);
+  control<QCheckBox>("cbModernPages")->setChecked(true);
   EXPECT_FALSE(control<QLineEdit>("edtCABundle")->isEnabled());
   secure->setChecked(true);
   control<QLineEdit>("edtCABundle")->setText("/etc/private/ca.pem");
@@ -89,6 +91,7 @@ TEST_F(ConnectionTabTest, SettingsAddedSinceReadAsTheirDefaultsUntilChangedAndTh
   EXPECT_EQ(control<QLineEdit>("edtCABundle")->text(), "/etc/private/ca.pem");
   EXPECT_TRUE(client().secureConnections);
   EXPECT_EQ(control<QSpinBox>("seSimultaneous")->value(), 8);
+  EXPECT_TRUE(control<QCheckBox>("cbModernPages")->isChecked());
 }
 
 TEST_F(ConnectionTabTest, ProxyBoxesAndTheirRules) {

@@ -39,6 +39,9 @@ class ToolsTest : public GuiTest::WindowTest {
                            "<html><a href=\"a.htm\">1</a> <a href='b.html'>2</a>\n<a href=\"/c.PHP\">3</a>"
                            "<a href=\"list.php?id=3\">4</a><a href=\"javascript:go()\">5</a><a href=\"a.htm\">6</a>"
                            "<a href=\"dir/\">7</a></html>");
+    TestServers::WriteFile(web->DocumentRoot() + "/site/modern.html",
+                           "<html><head><base href=\"/docs/\"></head><a href=\"guide.htm?a=1&amp;b=2\" title=\"\xC3\xA9\">1</a>"
+                           "<!-- <a href=\"old.htm\"> --><a href=\"mailto:x@h.example\">2</a><a href=\"c++ tips.php\">3</a></html>");
   }
   static void TearDownTestSuite() {
     delete web;
@@ -366,6 +369,19 @@ TEST_F(ExtractLinksTest, AGoodPageListsFilteredLinksForTheMainList) {
       << "b.html is no .htm, dir/ has no type, javascript goes; repeats stay";
   EXPECT_EQ(matches, "4 Matches");
   EXPECT_EQ(mainRows(), QStringList({site + "a.htm", url("/c.PHP"), site + "list.php", site + "a.htm"}));
+}
+
+TEST_F(ExtractLinksTest, ReadsThePageAsABrowserDoesWhenThatIsSet) {
+  control<QCheckBox>("cbModernPages")->setChecked(true);
+  QStringList listed;
+  extract([&](QWidget* dialog) {
+    go(dialog, url("/site/modern.html"));
+    auto* list = dialog->findChild<QTreeWidget*>("ListView1");
+    for (int row = 0; row < list->topLevelItemCount(); ++row) listed << list->topLevelItem(row)->text(1);
+    dialog->findChild<QPushButton*>("btnClose")->click();
+  });
+  EXPECT_EQ(listed, QStringList({url("/docs/guide.htm?a=1&b=2"), url("/docs/c++%20tips.php")}))
+      << "the base, the entity and the space; the comment and mailto give nothing";
 }
 
 TEST_F(ExtractLinksTest, ClickableLinksOpenInTheBrowserAndSettingsAreKept) {

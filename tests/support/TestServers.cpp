@@ -238,6 +238,7 @@ Nginx::Nginx(Tls tls) {
         "    location /paced-noranges/ { alias " + www + "/files/; limit_rate 400k; limit_rate_after 0; max_ranges 0; }\n"
         "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " + dir + "/htpasswd; }\n"
         "    location = /redirect { return 302 /files/a.txt; }\n"
+        "    location = /go/alpha { return 302 /files/alpha.zip; }\n"
         "    location = /moved { return 301 /files/a.txt; }\n"
         "    location = /loop { return 302 /loop; }\n"
         "    location = /to-https { return 302 https://" + plainHost + "/files/a.txt; }\n"

@@ -14,6 +14,9 @@
                with neither ETag nor Last-Modified; any other MODE ("honest")
                sends the rest as asked.
 /stall/ID      announces 100,000 bytes, sends 1,000, then nothing for 30 s.
+/disposition/NAME?VALUE  "payload NAME\n" with the header Content-Disposition:
+               VALUE (percent-decoded, sent byte for byte); "long" names a file
+               of 304 bytes.
 Every request is logged to LOG as "METHOD PATH|range=...|ifrange=...".
 """
 import http.server
@@ -21,6 +24,7 @@ import socket
 import sys
 import threading
 import time
+import urllib.parse
 
 COUNTS = {}
 LOCK = threading.Lock()
@@ -76,6 +80,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             self.wfile.write(BODY[start:])
+        elif path.startswith("/disposition/"):
+            body = ("payload %s\n" % path[13:]).encode()
+            self.send_response(200)
+            value = urllib.parse.unquote(query, encoding="latin-1")
+            if query == "long":
+                value = 'attachment; filename="%s.txt"' % ("n" * 300)
+            self.send_header("Content-Disposition", value)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
         elif path.startswith("/stall/"):
             self.send_response(200)
             self.send_header("ETag", '"s1"')
