@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "text/PageReader.h"
 #include "text/StringFunctions.h"
 #include "text/SectionFunctions.h"
 #include "text/UrlFunctions.h"
@@ -53,6 +54,28 @@ void BM_FindImageTags(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_FindImageTags)->Unit(benchmark::kMillisecond);
+
+// A page read as it arrives, in the 64 KiB pieces a transfer hands on, by
+// either rule: the addresses found (images: the images mode; links: the links mode).
+void ReadPage(benchmark::State& state, PageReader::Rules rules, PageReader::Kind kind) {
+  const std::string& page = Page64MiB();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    PageReader reader(rules, kind, "http://host/d/index.html", WebUrls::Schemes::HttpOnly,
+                      [&found](std::string&& address) { found += !address.empty(); });
+    for (std::size_t at = 0; at < page.size(); at += 65536) reader.Feed(std::string_view(page).substr(at, 65536));
+    reader.Finish();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.counters["found"] = static_cast<double>(found);
+}
+void BM_ReadPagePatternsLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Patterns, PageReader::Kind::Links); }
+void BM_ReadPageBrowserLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Links); }
+void BM_ReadPageBrowserImages(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Images); }
+BENCHMARK(BM_ReadPagePatternsLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageBrowserLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageBrowserImages)->Unit(benchmark::kMillisecond);
 
 // The whole scan of one 50 MB page with 100,000 links, as a run does it.
 void BM_ScanPage50MB(benchmark::State& state) {

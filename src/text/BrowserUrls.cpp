@@ -215,6 +215,55 @@ std::optional<std::string> Resolve(std::string_view rawLink, std::string_view ra
   return Serialised(url);
 }
 
+namespace {
+
+// A link the fast join may take as it stands: printable ASCII that needs
+// no encoding, no scheme, fragment or escape, and no dot segment.
+bool IsPlain(std::string_view link) {
+  if (link.empty() || link.front() == '.') return false;
+  for (const char c : link) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) return false;
+    switch (c) {
+      case '\\': case '"': case '<': case '>': case '`': case '{': case '}': case '\'': case '#': case '%': case ':':
+        return false;
+      default:
+        break;
+    }
+  }
+  return link.find("/.") == std::string_view::npos;
+}
+
+}  // namespace
+
+Resolver::Resolver(std::string_view text) : base(text) {
+  const std::optional<std::string> serialised = Resolve("", base);
+  if (!serialised) return;
+  const std::size_t pathStart = serialised->find('/', serialised->find("//") + 2);
+  origin = serialised->substr(0, pathStart);
+  const std::size_t queryStart = std::min(serialised->find('?'), serialised->size());
+  directory = serialised->substr(0, serialised->rfind('/', queryStart - 1) + 1);
+}
+
+std::optional<std::string> Resolver::operator()(std::string_view link) const {
+  if (!directory.empty()) {
+    // Leading "../" and "./" steps climb the directory, never above the root.
+    std::size_t kept = directory.size();
+    std::string_view rest = link;
+    while (rest.size() > 2 && (rest.compare(0, 3, "../") == 0 || rest.compare(0, 2, "./") == 0)) {
+      if (rest[1] == '.') {
+        if (kept > origin.size() + 1) kept = directory.rfind('/', kept - 2) + 1;
+        rest.remove_prefix(3);
+      } else {
+        rest.remove_prefix(2);
+      }
+    }
+    if (IsPlain(rest) && rest.front() != '/' && rest.front() != '?') return directory.substr(0, kept) + std::string(rest);
+    if (link.size() > 1 && link[0] == '/' && link[1] != '/' && IsPlain(link.substr(1))) return origin + std::string(link);
+  }
+  return Resolve(link, base);
+}
+
 std::string LargestCandidate(std::string_view srcset) {
   std::string_view best;
   double bestWidth = -1, bestDensity = -1;

@@ -17,6 +17,20 @@ namespace BrowserUrls {
 // or https URL (mailto:, javascript:, data:, tel:, a URL without a host).
 std::optional<std::string> Resolve(std::string_view link, std::string_view base);
 
+// Resolve against one base, many times: the base is read once, and a plain
+// relative link ("a/b.jpg", "/x.zip?id=3": nothing to encode, no dot
+// segment) is joined without parsing it.
+class Resolver {
+ public:
+  explicit Resolver(std::string_view base);
+  std::optional<std::string> operator()(std::string_view link) const;
+
+ private:
+  std::string base;
+  std::string directory;  // the base up to the last "/" of its path; empty when the base is no web URL
+  std::string origin;     // "scheme://authority"
+};
+
 // The address of a srcset's largest candidate: the widest ("800w") where
 // widths are given, else the densest ("2x"; none given counts as 1x); the
 // first of equals. Empty when the srcset offers no valid candidate.

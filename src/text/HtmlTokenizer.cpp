@@ -98,7 +98,9 @@ void Tokenizer::EndAttributeValue() {
 }
 
 void Tokenizer::Emit() {
-  if (!tag.end && !overlong) {
+  // Most tags are none of the raw-text elements, which all begin with one of these letters.
+  const bool rawTextCandidate = !tag.name.empty() && std::string_view("stxinp").find(tag.name[0]) != std::string_view::npos;
+  if (!tag.end && !overlong && rawTextCandidate) {
     // The elements whose contents are text up to their own end tag.
     const std::string& name = tag.name;
     if (name == "script") {
@@ -185,10 +187,20 @@ void Tokenizer::Feed(std::string_view piece) {
           keep = !overlong && wanted(tag.name);
           state = c == '>' ? State::Data : c == '/' ? State::SelfClosing : State::BeforeAttributeName;
           if (c == '>') Emit();
+          ++p;
         } else {
-          AppendToName(c);
+          // The rest of the name in this piece at once.
+          const char* stop = p;
+          while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>' && *stop != '\0') ++stop;
+          if (stop == p) {
+            AppendToName(c);  // a NUL
+            ++p;
+          } else if (Grow(static_cast<std::size_t>(stop - p))) {
+            for (; p < stop; ++p) tag.name += Lower(*p);
+          } else {
+            p = stop;
+          }
         }
-        ++p;
         break;
       case State::BeforeAttributeName:
         if (IsSpace(c)) {
@@ -211,9 +223,14 @@ void Tokenizer::Feed(std::string_view piece) {
           state = State::BeforeAttributeValue;
           ++p;
         } else {
-          if (keep && Grow(c == '\0' ? kReplacement.size() : 1))
-            AppendNameCharacter(tag.attributes[tag.count - 1].name, c);
-          ++p;
+          // The rest of the name in this piece at once; only a kept tag stores it.
+          const char* stop = p + 1;
+          while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>' && *stop != '=') ++stop;
+          if (keep && Grow(static_cast<std::size_t>(stop - p))) {
+            std::string& name = tag.attributes[tag.count - 1].name;
+            for (; p < stop; ++p) AppendNameCharacter(name, *p);
+          }
+          p = stop;
         }
         break;
       case State::AfterAttributeName:
@@ -267,14 +284,19 @@ void Tokenizer::Feed(std::string_view piece) {
         if (IsSpace(c)) {
           EndAttributeValue();
           state = State::BeforeAttributeName;
+          ++p;
         } else if (c == '>') {
           EndAttributeValue();
           state = State::Data;
           Emit();
-        } else if (keep && Grow(1)) {
-          tag.attributes[tag.count - 1].value += c;
+          ++p;
+        } else {
+          const char* stop = p + 1;
+          while (stop < end && !IsSpace(*stop) && *stop != '>') ++stop;
+          const auto length = static_cast<std::size_t>(stop - p);
+          if (keep && Grow(length)) tag.attributes[tag.count - 1].value.append(p, length);
+          p = stop;
         }
-        ++p;
         break;
       case State::AfterAttributeValueQuoted:
         if (IsSpace(c)) {

@@ -9,7 +9,7 @@
 #include "text/UrlFunctions.h"
 
 PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::Schemes accepted, Found onAddress)
-    : rules(ruleSet), kind(what), page(std::move(pageUrl)), schemes(accepted), found(std::move(onAddress)), base(page) {
+    : rules(ruleSet), kind(what), page(std::move(pageUrl)), schemes(accepted), found(std::move(onAddress)), base(page), resolve(base) {
   if (rules == Rules::Patterns) {
     const bool images = kind == Kind::Images;
     patterns = std::make_unique<UrlFunctions::TagStream>(
@@ -33,7 +33,10 @@ PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::S
 PageReader::~PageReader() = default;
 
 void PageReader::CameFrom(const std::string& url) {
-  if (rules == Rules::Browser && !baseSet && !url.empty()) base = url;
+  if (rules == Rules::Browser && !baseSet && !url.empty() && url != base) {
+    base = url;
+    resolve = BrowserUrls::Resolver(base);
+  }
 }
 
 void PageReader::Feed(std::string_view piece) {
@@ -51,7 +54,7 @@ void PageReader::Finish() {
 }
 
 void PageReader::Take(std::string_view value) {
-  if (auto address = BrowserUrls::Resolve(value, base)) found(std::move(*address));
+  if (auto address = resolve(value)) found(std::move(*address));
 }
 
 // An image's address: an empty one asks for nothing, as in a browser.
@@ -76,7 +79,10 @@ void PageReader::OnTag(const Html::Tag& tag) {
     const std::string* href = tag.Find("href");
     if (!href || baseSet) return;
     baseSet = true;
-    if (auto resolved = BrowserUrls::Resolve(*href, base)) base = std::move(*resolved);
+    if (auto resolved = resolve(*href)) {
+      base = std::move(*resolved);
+      resolve = BrowserUrls::Resolver(base);
+    }
     return;
   }
   if (name == "a" || name == "area") {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/BrowserUrls.h"
 #include "text/WebUrls.h"
 
 namespace UrlFunctions {
@@ -54,6 +55,7 @@ class PageReader {
   Found found;
   bool baseSet = false;  // the first <base href> decides, as in a browser
   std::string base;
+  BrowserUrls::Resolver resolve;
   int pictureDepth = 0;
   std::unique_ptr<UrlFunctions::TagStream> patterns;
   std::unique_ptr<Html::Tokenizer> tokens;

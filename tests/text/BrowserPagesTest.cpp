@@ -125,7 +125,14 @@ TEST(BrowserUrls, ResolvesAsTheUrlStandardDoes) {
       {"http:same-scheme.zip", "http://host.example/dir/same-scheme.zip"},
       {"a.zip#part", "http://host.example/dir/a.zip"},
   };
-  for (const auto& [link, resolved] : cases) EXPECT_EQ(BrowserUrls::Resolve(link, page).value_or("(none)"), resolved) << link;
+  const BrowserUrls::Resolver resolver(page);
+  for (const auto& [link, resolved] : cases) {
+    EXPECT_EQ(BrowserUrls::Resolve(link, page).value_or("(none)"), resolved) << link;
+    EXPECT_EQ(resolver(link).value_or("(none)"), resolved) << link << " (the resolver's short way)";
+  }
+  // The short way's steps up, against the long way's.
+  for (const char* link : {"../a.jpg", "./a.jpg", "../../../x/y.zip", ".././a", "../.hidden", "./../a?b=1", "../%41"})
+    EXPECT_EQ(resolver(link), BrowserUrls::Resolve(link, page)) << link;
   for (const char* dropped : {"javascript:go()", " JavaScript:void(0)", "mailto:a@b.example", "data:image/png;base64,AAAA",
                               "tel:+123", "ftp://host/x", "http://", "http://bad host/", "http://h:port/", "about:blank"})
     EXPECT_FALSE(BrowserUrls::Resolve(dropped, page)) << dropped;
