@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The links-mode page scan on large pages: quarrow-batch against wget -r -l1.
+"""The links-mode page scan on large pages: quarrow-batch (by the fixed
+patterns, and with --modern-pages as a browser reads pages) against wget -r -l1.
 
 Generates pages of SIZES megabytes (default 10,100,1000) holding 100,000
 links each (the rest filler text), serves them from a private nginx on
@@ -56,6 +57,8 @@ def main():
             tools = {
                 "quarrow": [peers.BATCH, "--mode", "links", "--types", ".nomatch", "--if-exists", "overwrite",
                             "--no-log", "--dir", "."],
+                "modern": [peers.BATCH, "--modern-pages", "--mode", "links", "--types", ".nomatch",
+                           "--if-exists", "overwrite", "--no-log", "--dir", "."],
                 "wget": ["wget", "-q", "-r", "-l1", "-A", ".nomatch", "-nd"],
             }
             samples = {tool: [] for tool in tools}

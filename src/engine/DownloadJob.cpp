@@ -325,6 +325,7 @@ void DownloadJob::ScanPages(bool images) {
       client.Disconnect();
       continue;
     }
+    Run.NoteTruncatedPage(page, scan);
     Run.QueuePageLinks(row, scan.Links());
   }
   if (state.StopRequested) {  // a Stop during the last page: the run ends stopped, its files not started

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "engine/Leftovers.h"
@@ -149,13 +150,16 @@ void FileLanding::LogForeignPartial(const std::string& path) {
 
 std::string FileLanding::LandingPath(const QueuedFile& file, const HttpResponse& response) const {
   if (!ServerNames) return file.path;
-  const std::string name = LocalPaths::NameFromAnswer(response.effectiveUrl, response.Header("Content-Disposition"), file.listed);
+  const std::string name =
+      LocalPaths::NameFromAnswer(response.effectiveUrl, response.redirects > 0, response.Header("Content-Disposition"), file.listed);
   if (name.empty()) return file.path;
   return file.path.substr(0, file.path.rfind('/') + 1) + name;
 }
 
-bool FileLanding::MayLandAs(const std::string& landing, FileResult& result) {
+bool FileLanding::MayLandAs(const std::string& landing, FileResult& result, bool& replace) {
   const Existing existing = WhatExists(landing);
+  // Nothing there: nothing is replaced either, should another transfer land there first.
+  replace = Choice == FileExistsChoice::Overwrite;
   if (existing == Existing::Nothing) return true;
   result.path = landing;
   if (existing == Existing::Folder || existing == Existing::Link) {
@@ -165,7 +169,6 @@ bool FileLanding::MayLandAs(const std::string& landing, FileResult& result) {
                         " and stays as it is; what arrived was dropped");
     return false;
   }
-  bool replace = Choice == FileExistsChoice::Overwrite;
   if (Choice == FileExistsChoice::Ask) {
     Observer.SetLabel(RunLabel::Status, "File Already Exists: " + landing);
     replace = Observer.FileExistsPrompt(landing) == FileExistsAnswer::Yes;  // Cancel keeps the file, as No does
@@ -208,13 +211,20 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
     }
   } else if (!cut) {
     const std::string landing = LandingPath(file, response);
-    if (landing != path && !MayLandAs(landing, result)) {
+    bool replace = true;
+    if (landing != path && !MayLandAs(landing, result, replace)) {
       writer.Discard();
-    } else if (writer.CompleteAs(landing)) {
+    } else if (writer.CompleteAs(landing, replace)) {
       result.outcome = FileOutcome::Arrived;
       result.onDisk = true;
       result.path = landing;
       if (landing != path) Observer.AddLogLine("Saved as " + landing + ", the name the server gave");
+    } else if (landing != path && errno == EEXIST) {
+      // Another transfer of this run landed a file of that name first.
+      result.outcome = FileOutcome::Skipped;
+      result.reason = "the file exists";
+      result.path = landing;
+      result.onDisk = IsWholeFile(landing);
     } else {
       Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
       result.reason = "the file could not take its name";

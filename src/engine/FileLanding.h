@@ -57,8 +57,9 @@ class FileLanding {
   // Where a whole file lands: its target, or the name the answer gives.
   std::string LandingPath(const QueuedFile& file, const HttpResponse& response) const;
   // A whole file whose answer named it anew: whether it may take `landing`
-  // by the file-exists choice. False: it was skipped or could not (recorded in `result`).
-  bool MayLandAs(const std::string& landing, FileResult& result);
+  // by the file-exists choice, and whether a file there is to be replaced.
+  // False: it was skipped or could not (recorded in `result`).
+  bool MayLandAs(const std::string& landing, FileResult& result, bool& replace);
 
   DownloadObserver& Observer;
   RunTally& Tally;

@@ -279,6 +279,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t, std::size_t size, void* 
     char* current = nullptr;
     if (curl_easy_getinfo(transfer->Easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current)
       response.effectiveUrl = current;
+    response.redirects = transfer->Redirects;
     if (response.statusCode >= 300 && response.statusCode < 400 && !transfer->PendingLocation.empty()) {
       const HttpSettings& config = transfer->Owner.Config;
       const int count = ++transfer->Redirects;

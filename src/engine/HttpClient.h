@@ -65,6 +65,7 @@ struct HttpResponse {
   std::string contentType;
   std::int64_t contentLength = -1;
   std::string effectiveUrl;       // the URL the last response came from, after any redirects
+  int redirects = 0;              // the redirects followed to reach it
   bool aborted = false;           // the transfer was broken off (Stop, Skip, Disconnect())
   int transferError = 0;          // libcurl's result code; 0 when the transfer itself worked
   std::string errorText;          // its reason in words, or ours ("read time-out")

@@ -202,11 +202,14 @@ std::string DispositionName(const std::string& header) {
   return name;
 }
 
-std::string NameFromAnswer(const std::string& finalUrl, const std::string& disposition, bool listed) {
+std::string NameFromAnswer(const std::string& finalUrl, bool redirected, const std::string& disposition, bool listed) {
   if (std::string name = DispositionName(disposition); !name.empty()) return name;
-  if (finalUrl.empty()) return std::string();
-  return LastSegment(listed ? WithTextExtension(DecodedListedRelativePathFor(finalUrl), finalUrl)
-                            : DecodedRelativePathFor(finalUrl));
+  if (!redirected || finalUrl.empty()) return std::string();
+  // A signed download's query changes with every request: the path names the file.
+  const std::string path = finalUrl.substr(0, finalUrl.find_first_of("?#"));
+  std::string name = LastSegment(listed ? WithTextExtension(DecodedListedRelativePathFor(path), path)
+                                        : DecodedRelativePathFor(path));
+  return name.size() > 255 ? std::string() : name;
 }
 
 std::string WithTextExtension(const std::string& path, const std::string& url) {

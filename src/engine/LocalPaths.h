@@ -27,10 +27,11 @@ std::string DecodedListedRelativePathFor(const std::string& url);
 
 // The name a finished file takes from the server's answer, with that
 // setting on: the Content-Disposition's file name when it gives a usable
-// one, else the last segment of the URL the file finally came from (named
-// as the listed-files mode names when `listed`). Empty when the answer
-// names nothing (no header, a redirect to a folder).
-std::string NameFromAnswer(const std::string& finalUrl, const std::string& disposition, bool listed);
+// one, else, when redirects led to `finalUrl`, the last segment of its path
+// (its query left out; named as the listed-files mode names when `listed`).
+// Empty when the answer names nothing (no header and no redirect, a
+// redirect to a folder, a name longer than a file system allows).
+std::string NameFromAnswer(const std::string& finalUrl, bool redirected, const std::string& disposition, bool listed);
 // The file name a Content-Disposition header offers ("filename*" in UTF-8
 // before "filename"), reduced to a plain base name: what follows the last
 // "/" or "\", with control characters, ":" and "?" made "_". Empty when

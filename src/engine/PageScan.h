@@ -30,6 +30,8 @@ class PageScan final : public BodySink {
   // The body was no HTML page; its Content-Type says what it was.
   bool WrongType() const { return NotHtml; }
   const std::string& ContentType() const { return Type; }
+  // Addresses were dropped past the bound a page's addresses may reach.
+  bool Truncated() const { return Reader.Truncated(); }
   // The addresses found, duplicates included, once the body has ended.
   TextList& Links() { return Found; }
 

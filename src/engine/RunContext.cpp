@@ -65,6 +65,12 @@ void RunContext::QueuePageLinks(int row, TextList& links) {
   State.DownloadQueue.Splice(std::move(links));
 }
 
+void RunContext::NoteTruncatedPage(const std::string& page, const PageScan& scan) {
+  if (scan.Truncated())
+    Observer.AddLogLine("****" + LocalPaths::MaskPassword(page) +
+                        ": its addresses ran to more than four times the page; the rest of them were dropped");
+}
+
 void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
   Observer.SetRowItems(row, "Error: " + std::to_string(response.statusCode));
   RunTally::LogSecureFailure(Observer, page, response);

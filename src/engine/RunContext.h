@@ -15,6 +15,7 @@
 #include "engine/FileLanding.h"
 #include "engine/HttpClient.h"
 #include "engine/RunTally.h"
+#include "engine/PageScan.h"
 #include "text/PageReader.h"
 #include "text/TextList.h"
 #include "text/WebUrls.h"
@@ -100,6 +101,8 @@ struct RunContext {
   // A page was read: its count of links in its row, its duplicates
   // dropped, and the rest queued for download.
   void QueuePageLinks(int row, TextList& links);
+  // Says so when a page gave more addresses than a page may (PageReader::Truncated).
+  void NoteTruncatedPage(const std::string& page, const PageScan& scan);
   // A page could not be read, or is no HTML page: its row says why.
   void PageFailed(int row, const std::string& page, const HttpResponse& response);
   void PageNotHtml(int row, const std::string& contentType);

@@ -208,6 +208,7 @@ void SimultaneousRun::PageRead(Page& page, const HttpResponse& response, bool ok
     Run.PageFailed(page.row, page.url, response);
     return;
   }
+  Run.NoteTruncatedPage(page.url, *page.scan);
   TextList& links = page.scan->Links();
   const std::size_t before = Run.State.DownloadQueue.Size();
   Run.QueuePageLinks(page.row, links);

@@ -270,7 +270,7 @@ bool TargetWriter::Whole() const {
   return !partContinues || ResumeRules::CompletesFile(resumeFrom, BytesWritten(), part);
 }
 
-bool TargetWriter::CompleteAs(const std::string& target) {
+bool TargetWriter::CompleteAs(const std::string& target, bool replace) {
   finished = true;
   // A resumed file whose new answer had no body at all: the resource is now empty.
   if (resuming && !sink->BodyBegun() && ::ftruncate(fd, 0) != 0) {
@@ -278,7 +278,9 @@ bool TargetWriter::CompleteAs(const std::string& target) {
     fd = -1;
     return false;
   }
-  const bool renamed = ::rename(writingPath.c_str(), target.c_str()) == 0;
+  const bool renamed = (replace ? ::rename(writingPath.c_str(), target.c_str())
+                                : ::renameat2(AT_FDCWD, writingPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)) == 0;
+  const int renameError = errno;
   // The mark of a partial file goes once it is whole: a whole file is
   // nobody's partial file. One that could not take its name stays ours.
   if (renamed) Unmark();
@@ -287,7 +289,10 @@ bool TargetWriter::CompleteAs(const std::string& target) {
   if (!renamed && !resuming) ::unlink(writingPath.c_str());
   TemporaryFiles::Forget(temporarySlot);
   temporarySlot = -1;
-  if (!renamed) return false;
+  if (!renamed) {
+    errno = renameError;
+    return false;
+  }
   // A partial file of ours left from an earlier version is done with.
   if (!resuming && ourPartialExists) RemoveOurPartial(PartialName(targetPath));
   return true;

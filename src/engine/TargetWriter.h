@@ -54,10 +54,11 @@ class TargetWriter {
   bool Whole() const;
   // The transfer completed: the file replaces the target. False when it
   // cannot (a folder of that name, no permission).
-  bool Complete() { return CompleteAs(targetPath); }
+  bool Complete() { return CompleteAs(targetPath, true); }
   // As Complete, under another name in the target's folder (the name the
-  // server's answer gave); a file of that name is replaced.
-  bool CompleteAs(const std::string& target);
+  // server's answer gave). Without `replace`, a file of that name (one that
+  // another transfer landed meanwhile) is never replaced: false, with errno EEXIST.
+  bool CompleteAs(const std::string& target, bool replace);
   // The transfer was cut after data arrived: keep it as "<target>.part" with
   // the validator of `response`. The size the partial file holds; nothing
   // when it could not be kept (a name with no room for ".part"; a file of

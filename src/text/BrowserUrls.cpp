@@ -1,7 +1,7 @@
 #include "text/BrowserUrls.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <vector>
 
 namespace BrowserUrls {
@@ -151,6 +151,7 @@ std::optional<std::string> NormalisedAuthority(std::string_view authority, std::
   const std::string_view defaultPort = scheme == "https" ? "443" : "80";
   std::string_view significant = port;
   while (significant.size() > 1 && significant.front() == '0') significant.remove_prefix(1);
+  if (significant.size() > 5 || (significant.size() == 5 && significant > "65535")) return std::nullopt;
   std::string normalised(userInformation);
   normalised += Lower(host);
   if (!port.empty() && significant != defaultPort) {
@@ -174,6 +175,16 @@ std::optional<std::string> Serialised(const Url& url) {
 
 bool IsWebScheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
+// A number as the HTML standard writes one ("1.5", "2", "1e1"): no sign, no
+// blank, whatever the locale says a decimal point is.
+std::optional<double> DecimalOf(std::string_view text) {
+  if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::string> Resolve(std::string_view rawLink, std::string_view rawBase) {
@@ -188,9 +199,10 @@ std::optional<std::string> Resolve(std::string_view rawLink, std::string_view ra
   if (!scheme.empty()) {
     if (!IsWebScheme(scheme)) return std::nullopt;
     rest.remove_prefix(scheme.size() + 1);
-    // "http:page.html" on an http page is relative; on an https page, or
-    // with slashes, the text after the scheme begins with its host.
-    if (scheme != base.scheme || (!rest.empty() && IsSlash(rest.front()))) return Serialised(AfterScheme(scheme, rest));
+    // "http:page.html" and "http:/page.html" on an http page are relative;
+    // on an https page, or with two slashes, the text after the scheme begins with its host.
+    if (scheme != base.scheme || (rest.size() >= 2 && IsSlash(rest[0]) && IsSlash(rest[1])))
+      return Serialised(AfterScheme(scheme, rest));
   }
 
   Url url = base;
@@ -300,25 +312,26 @@ std::string LargestCandidate(std::string_view srcset) {
     }
     if (url.empty()) continue;
     double width = -1, density = -1;
+    bool height = false;
     bool valid = true;
     for (const std::string_view descriptor : descriptors) {
       const char unit = descriptor.back();
       const std::string_view number = descriptor.substr(0, descriptor.size() - 1);
-      if (unit == 'w' && width < 0 && density < 0 && !number.empty() &&
-          number.find_first_not_of("0123456789") == std::string_view::npos) {
-        width = std::strtod(std::string(number).c_str(), nullptr);
+      const bool integer = !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+      if (unit == 'w' && width < 0 && density < 0 && integer) {
+        width = DecimalOf(number).value_or(0);
         valid = valid && width > 0;
-      } else if (unit == 'x' && density < 0 && width < 0 && !number.empty()) {
-        char* parsedEnd = nullptr;
-        const std::string text(number);
-        density = std::strtod(text.c_str(), &parsedEnd);
-        valid = valid && parsedEnd == text.c_str() + text.size() && density >= 0 && IsDigit(text.back());
-      } else if (unit == 'h' && !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos) {
-        // a height: allowed beside a width, and of no weight here
+      } else if (unit == 'x' && density < 0 && width < 0 && !height) {
+        const std::optional<double> value = DecimalOf(number);
+        density = value.value_or(-1);
+        valid = valid && value && *value >= 0;
+      } else if (unit == 'h' && !height && density < 0 && integer) {
+        height = true;
       } else {
         valid = false;
       }
     }
+    valid = valid && (!height || width > 0);  // a height goes only beside a width
     if (!valid) continue;
     if (width >= 0) {
       if (width > bestWidth) bestWidth = width, best = url;

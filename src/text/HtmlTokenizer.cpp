@@ -61,6 +61,11 @@ bool Tokenizer::Grow(std::size_t bytes) {
 }
 
 void Tokenizer::StartTag(bool end) {
+  // The storage a large tag grew goes with it: what small tags reuse stays small.
+  if (tagBytes > kKeptStorage) {
+    tag.attributes = std::vector<Attribute>();
+    tag.name = std::string();
+  }
   tag.name.clear();
   tag.end = end;
   tag.count = 0;

@@ -35,6 +35,8 @@ struct Tag {
 class Tokenizer {
  public:
   static constexpr std::size_t kLongestTag = std::size_t{64} << 10;
+  // Tags up to this size reuse their storage; a larger one's goes after it.
+  static constexpr std::size_t kKeptStorage = std::size_t{4} << 10;
   using Found = std::function<void(const Tag& tag)>;
   // Tells which tags (by lower-case name) are handed on; the others are
   // still read, so that the raw-text elements end where they should.

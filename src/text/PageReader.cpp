@@ -33,13 +33,14 @@ PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::S
 PageReader::~PageReader() = default;
 
 void PageReader::CameFrom(const std::string& url) {
-  if (rules == Rules::Browser && !baseSet && !url.empty() && url != base) {
+  if (rules == Rules::Browser && !baseSet && !url.empty() && url != base && url.size() <= kLongestAddress) {
     base = url;
     resolve = BrowserUrls::Resolver(base);
   }
 }
 
 void PageReader::Feed(std::string_view piece) {
+  pageBytes += piece.size();
   if (patterns)
     patterns->Feed(piece);
   else
@@ -54,7 +55,14 @@ void PageReader::Finish() {
 }
 
 void PageReader::Take(std::string_view value) {
-  if (auto address = resolve(value)) found(std::move(*address));
+  std::optional<std::string> address = resolve(value);
+  if (!address || address->size() > kLongestAddress) return;
+  addressBytes += address->size();
+  if (addressBytes > 4 * pageBytes + (std::size_t{64} << 20)) {
+    truncated = true;
+    return;
+  }
+  found(std::move(*address));
 }
 
 // An image's address: an empty one asks for nothing, as in a browser.
@@ -79,7 +87,7 @@ void PageReader::OnTag(const Html::Tag& tag) {
     const std::string* href = tag.Find("href");
     if (!href || baseSet) return;
     baseSet = true;
-    if (auto resolved = resolve(*href)) {
+    if (auto resolved = resolve(*href); resolved && resolved->size() <= kLongestAddress) {
       base = std::move(*resolved);
       resolve = BrowserUrls::Resolver(base);
     }

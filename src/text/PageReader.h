@@ -38,6 +38,14 @@ class PageReader {
   // The page's body came from `url` (where redirects ended): by the browser
   // rules its links resolve against it; the patterns keep the listed URL.
   void CameFrom(const std::string& url);
+
+  // By the browser rules a page's base is its own (a <base>, a redirect's
+  // end), so that its addresses could outgrow it many times over: a base
+  // or an address longer than a list line may be is not taken, and once
+  // the addresses hold more than four times the page plus 64 MiB the rest
+  // are dropped (Truncated says so).
+  static constexpr std::size_t kLongestAddress = 8192;
+  bool Truncated() const { return truncated; }
   void Feed(std::string_view piece);
   // The page has ended.
   void Finish();
@@ -57,6 +65,9 @@ class PageReader {
   std::string base;
   BrowserUrls::Resolver resolve;
   int pictureDepth = 0;
+  std::size_t pageBytes = 0;
+  std::size_t addressBytes = 0;
+  bool truncated = false;
   std::unique_ptr<UrlFunctions::TagStream> patterns;
   std::unique_ptr<Html::Tokenizer> tokens;
 };

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "FakeWindow.h"
 #include "TestServers.h"
 #include "engine/LocalPaths.h"
+#include "engine/TargetWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -112,13 +114,29 @@ TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
   ASSERT_EQ(window.Results.size(), 2u);
   EXPECT_EQ(window.LinesStartingWith("Saved as "),
             std::vector<std::string>{"Saved as " + (hostDir() / "go/alpha.zip").string() + ", the name the server gave"});
+  // A redirect to a signed address: the path names the file, not its query.
+  window.Rows = {{web->Url("/sig/alpha"), "", 0}, {web->Url("/files/a.txt?x=1"), "", 0}};
+  window.RunListed();
+  EXPECT_TRUE(fs::exists(hostDir() / "sig/alpha.zip"));
+  EXPECT_TRUE(fs::exists(hostDir() / "files/a.txt_x=1")) << "no redirect: the name is the URL's, query and all";
   // The name it lands under is one more file that may exist: the choice applies to it.
   window.Settings.fileExistsAction = 2;
   window.Rows = {{web->Url("/go/alpha"), "", 0}};
   window.RunListed();
-  ASSERT_EQ(window.Summaries.size(), 2u);
-  EXPECT_EQ(window.Summaries[1].skipped, 1);
+  ASSERT_EQ(window.Summaries.size(), 3u);
+  EXPECT_EQ(window.Summaries[2].skipped, 1);
   EXPECT_FALSE(fs::exists(hostDir() / "go/alpha.txt"));
+  // A symbolic link of that name stays, and so does what it points at.
+  TestServers::WriteFile((dir / "outside.txt").string(), "mine");
+  fs::remove(hostDir() / "go/alpha.zip");
+  fs::create_symlink(dir / "outside.txt", hostDir() / "go/alpha.zip");
+  window.Settings.fileExistsAction = 0;
+  window.Rows = {{web->Url("/go/alpha"), "", 0}};
+  window.RunListed();
+  EXPECT_TRUE(fs::is_symlink(hostDir() / "go/alpha.zip"));
+  EXPECT_EQ(TestServers::ReadFile((dir / "outside.txt").string()), "mine");
+  ASSERT_EQ(window.Summaries.size(), 4u);
+  EXPECT_EQ(window.Summaries[3].failed, 1);
 }
 
 TEST_P(ModernPagesTest, NothingIsWrittenOutsideTheDownloadDirectory) {
@@ -178,6 +196,24 @@ TEST_P(ModernPagesTest, TheServersFileNameIsAPlainName) {
 INSTANTIATE_TEST_SUITE_P(Transfers, ModernPagesTest, ::testing::Values(1, 4),
                          [](const auto& info) { return "AtOnce" + std::to_string(info.param); });
 
+// Two transfers of one run may be named alike by their servers: without
+// leave to replace, the second never overwrites what the first landed.
+TEST(TargetWriter, ALandingNameTakenMeanwhileIsNotReplaced) {
+  TestServers::TempDir folder;
+  const std::string target = folder.Path() + "/planned.zip", landing = folder.Path() + "/named.zip";
+  TestServers::WriteFile(landing, "landed first");
+  TargetWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(target, false, true, error)) << error;
+  ASSERT_TRUE(writer.Sink().Write("second", 6));
+  ASSERT_TRUE(writer.Sink().Finish());
+  errno = 0;
+  EXPECT_FALSE(writer.CompleteAs(landing, false));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(TestServers::ReadFile(landing), "landed first");
+  EXPECT_EQ(FilesBelow(folder.Path()), std::vector<std::string>{"named.zip"}) << "no temporary file is left";
+}
+
 TEST(LocalPaths, DecodedNamesStayInTheirFolder) {
   const std::pair<std::string, std::string> cases[] = {
       {"http://h/files/Beta%20Copy.zip", "h/files/Beta Copy.zip"},
@@ -196,9 +232,12 @@ TEST(LocalPaths, DecodedNamesStayInTheirFolder) {
                           "http://host/./a/../b", "https://host:443/a", "http://host/a/"})
     EXPECT_EQ(LocalPaths::DecodedRelativePathFor(url), LocalPaths::RelativePathFor(url)) << url;
   EXPECT_EQ(LocalPaths::DecodedListedRelativePathFor("http://h/dir/"), "h/dir/index.html");
-  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/files/alpha.zip", "", true), "alpha.zip");
-  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/files/readme", "", true), "readme.txt");
-  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/dir/", "", false), "");
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/files/alpha.zip", true, "", true), "alpha.zip");
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/files/alpha.zip?sig=abc&t=1", true, "", false), "alpha.zip");
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/files/readme", true, "", true), "readme.txt");
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/dir/", true, "", false), "");
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/list.php?id=3", false, "", true), "") << "no redirect, no new name";
+  EXPECT_EQ(LocalPaths::NameFromAnswer("http://h/" + std::string(300, 'x'), true, "", false), "");
 }
 
 }  // namespace

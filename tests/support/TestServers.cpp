@@ -239,6 +239,7 @@ Nginx::Nginx(Tls tls) {
         "    location /auth/ { auth_basic \"Quarrow tests\"; auth_basic_user_file " + dir + "/htpasswd; }\n"
         "    location = /redirect { return 302 /files/a.txt; }\n"
         "    location = /go/alpha { return 302 /files/alpha.zip; }\n"
+        "    location = /sig/alpha { return 302 /files/alpha.zip?sig=" + std::string(300, 's') + "; }\n"
         "    location = /moved { return 301 /files/a.txt; }\n"
         "    location = /loop { return 302 /loop; }\n"
         "    location = /to-https { return 302 https://" + plainHost + "/files/a.txt; }\n"

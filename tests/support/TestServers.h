@@ -1,6 +1,6 @@
 // Real servers for the network tests, started on 127.0.0.1 on free ports
 // with configurations written into a temporary folder: nginx (files, pages,
-// Basic auth, redirects (/go/alpha to /files/alpha.zip among them), cookies, header echo, slow and paced bodies (with and
+// Basic auth, redirects (/go/alpha and /sig/alpha, with a long query, to /files/alpha.zip among them), cookies, header echo, slow and paced bodies (with and
 // without byte ranges), error statuses),
 // https on further ports with certificates of a private CA (one good, one
 // expired, one for another host), tinyproxy (open, and one that demands

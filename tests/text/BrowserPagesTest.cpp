@@ -2,6 +2,7 @@
 // character references, URL resolution, srcset, and what a page gives.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ TEST(BrowserUrls, ResolvesAsTheUrlStandardDoes) {
       {"{01-20}.jpg", "http://host.example/dir/%7B01-20%7D.jpg"},
       {"http:same-scheme.zip", "http://host.example/dir/same-scheme.zip"},
       {"a.zip#part", "http://host.example/dir/a.zip"},
+      {"http:/root.zip", "http://host.example/root.zip"},
+      {"http:\\root.zip", "http://host.example/root.zip"},
+      {"https:/other.example/x", "https://other.example/x"},
+      {"http://h:65535/", "http://h:65535/"},
   };
   const BrowserUrls::Resolver resolver(page);
   for (const auto& [link, resolved] : cases) {
@@ -134,7 +139,7 @@ TEST(BrowserUrls, ResolvesAsTheUrlStandardDoes) {
   for (const char* link : {"../a.jpg", "./a.jpg", "../../../x/y.zip", ".././a", "../.hidden", "./../a?b=1", "../%41"})
     EXPECT_EQ(resolver(link), BrowserUrls::Resolve(link, page)) << link;
   for (const char* dropped : {"javascript:go()", " JavaScript:void(0)", "mailto:a@b.example", "data:image/png;base64,AAAA",
-                              "tel:+123", "ftp://host/x", "http://", "http://bad host/", "http://h:port/", "about:blank"})
+                              "tel:+123", "ftp://host/x", "http://", "http://bad host/", "http://h:port/", "http://h:65536/", "about:blank"})
     EXPECT_FALSE(BrowserUrls::Resolve(dropped, page)) << dropped;
   EXPECT_EQ(BrowserUrls::Resolve("x", "https://h/a/b").value_or(""), "https://h/a/x");
   EXPECT_EQ(BrowserUrls::Resolve("x", "http://h").value_or(""), "http://h/x");
@@ -152,11 +157,19 @@ TEST(BrowserUrls, TheLargestSrcsetCandidate) {
       {"a.jpg 1x 2x, b.jpg 1x", "b.jpg"},  // two densities: the candidate is invalid
       {"a.jpg 0w, b.jpg 10w", "b.jpg"},
       {"a.jpg 100w 50h", "a.jpg"},
+      {"a.jpg 50h, b.jpg", "b.jpg"},  // a height needs a width
+      {"a.jpg +3x, b.jpg 0x10x, c.jpg 1e0x", "c.jpg"},
       {"a.jpg (x) 1x", ""},
       {"", ""},
       {" , ,", ""},
   };
   for (const auto& [srcset, largest] : cases) EXPECT_EQ(BrowserUrls::LargestCandidate(srcset), largest) << srcset;
+  // A locale whose decimal point is a comma reads "1.5x" as the standard does.
+  if (const char* before = std::setlocale(LC_NUMERIC, nullptr); std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    const std::string saved = before ? before : "C";
+    EXPECT_EQ(BrowserUrls::LargestCandidate("a.jpg 1x, b.jpg 1.5x"), "b.jpg");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+  }
 }
 
 Strings Read(const std::string& page, PageReader::Kind kind, std::size_t piece = 0, const std::string& cameFrom = "") {
@@ -186,6 +199,25 @@ TEST(PageReader, AGalleryAsABrowserSeesIt) {
   EXPECT_EQ(Read(gallery, PageReader::Kind::Images), images);
   EXPECT_EQ(Read(gallery, PageReader::Kind::Images, 5), images);
   EXPECT_EQ(Read(gallery, PageReader::Kind::Links), Strings{});
+}
+
+TEST(PageReader, ALongBaseCannotMultiplyAPage) {
+  // Every short link would carry the long base: the addresses stop at a bound.
+  const std::string base = "<base href=\"/" + std::string(8000, 'd') + "/\">";
+  std::string links;
+  for (int i = 0; i < 20000; ++i) links += "<a href=" + std::to_string(i) + ".zip>";
+  std::size_t bytes = 0, count = 0;
+  PageReader reader(PageReader::Rules::Browser, PageReader::Kind::Links, "http://h/", WebUrls::Schemes::HttpOnly,
+                    [&](std::string&& address) { bytes += address.size(), ++count; });
+  reader.Feed(base);
+  reader.Feed(links);
+  reader.Finish();
+  EXPECT_TRUE(reader.Truncated());
+  EXPECT_LE(bytes, 4 * (base.size() + links.size()) + (std::size_t{64} << 20) + PageReader::kLongestAddress);
+  EXPECT_GT(count, 0u);
+  // A base beyond the longest address is no base.
+  EXPECT_EQ(Read("<base href=\"/" + std::string(9000, 'd') + "/\"><a href=x.zip>", PageReader::Kind::Links),
+            Strings{"http://h/g/x.zip"});
 }
 
 TEST(PageReader, LinksBaseAndSchemes) {
