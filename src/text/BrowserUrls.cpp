@@ -152,7 +152,10 @@ std::optional<std::string> NormalisedAuthority(std::string_view authority, std::
   std::string_view significant = port;
   while (significant.size() > 1 && significant.front() == '0') significant.remove_prefix(1);
   if (significant.size() > 5 || (significant.size() == 5 && significant > "65535")) return std::nullopt;
-  std::string normalised(userInformation);
+  std::string normalised;
+  PercentEncode(userInformation.substr(0, userInformation.empty() ? 0 : userInformation.size() - 1), "\"#<>?`{}/;=[\\]^|",
+                normalised);
+  if (!userInformation.empty()) normalised += '@';
   normalised += Lower(host);
   if (!port.empty() && significant != defaultPort) {
     normalised += ':';

@@ -129,6 +129,7 @@ TEST(BrowserUrls, ResolvesAsTheUrlStandardDoes) {
       {"http:\\root.zip", "http://host.example/root.zip"},
       {"https:/other.example/x", "https://other.example/x"},
       {"http://h:65535/", "http://h:65535/"},
+      {"http://us er:p\x01w@h/", "http://us%20er:p%01w@h/"},
   };
   const BrowserUrls::Resolver resolver(page);
   for (const auto& [link, resolved] : cases) {
