@@ -126,6 +126,16 @@ TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
   ASSERT_EQ(window.Summaries.size(), 3u);
   EXPECT_EQ(window.Summaries[2].skipped, 1);
   EXPECT_FALSE(fs::exists(hostDir() / "go/alpha.txt"));
+  // Asked, the answer decides for that name.
+  window.Settings.fileExistsAction = 1;
+  window.Answers = {FileExistsAnswer::No};
+  window.RunListed();
+  EXPECT_EQ(window.Asked, std::vector<std::string>{(hostDir() / "go/alpha.zip").string()});
+  EXPECT_EQ(window.Summaries.back().skipped, 1);
+  TestServers::WriteFile((hostDir() / "go/alpha.zip").string(), "older");
+  window.Answers = {FileExistsAnswer::Yes};
+  window.RunListed();
+  EXPECT_EQ(TestServers::ReadFile((hostDir() / "go/alpha.zip").string()), "content of alpha.zip");
   // A symbolic link of that name stays, and so does what it points at.
   TestServers::WriteFile((dir / "outside.txt").string(), "mine");
   fs::remove(hostDir() / "go/alpha.zip");
@@ -135,8 +145,7 @@ TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
   window.RunListed();
   EXPECT_TRUE(fs::is_symlink(hostDir() / "go/alpha.zip"));
   EXPECT_EQ(TestServers::ReadFile((dir / "outside.txt").string()), "mine");
-  ASSERT_EQ(window.Summaries.size(), 4u);
-  EXPECT_EQ(window.Summaries[3].failed, 1);
+  EXPECT_EQ(window.Summaries.back().failed, 1);
 }
 
 TEST_P(ModernPagesTest, NothingIsWrittenOutsideTheDownloadDirectory) {
