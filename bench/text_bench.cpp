@@ -2,7 +2,9 @@
 // run meets: pages of tens of megabytes, lists of a million links.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "text/PageReader.h"
 #include "text/StringFunctions.h"
@@ -55,10 +57,23 @@ void BM_FindImageTags(benchmark::State& state) {
 }
 BENCHMARK(BM_FindImageTags)->Unit(benchmark::kMillisecond);
 
+// A real documentation page (tests/fixtures/pages/docs.html) repeated to 64 MiB.
+const std::string& Documentation64MiB() {
+  static const std::string page = [] {
+    std::ifstream file(QUARROW_SOURCE_DIR "/tests/fixtures/pages/docs.html", std::ios::binary);
+    std::stringstream one;
+    one << file.rdbuf();
+    std::string repeated;
+    while (repeated.size() < (std::size_t{64} << 20)) repeated += one.str();
+    return repeated;
+  }();
+  return page;
+}
+
 // A page read as it arrives, in the 64 KiB pieces a transfer hands on, by
 // either rule: the addresses found (images: the images mode; links: the links mode).
-void ReadPage(benchmark::State& state, PageReader::Rules rules, PageReader::Kind kind) {
-  const std::string& page = Page64MiB();
+void ReadPage(benchmark::State& state, PageReader::Rules rules, PageReader::Kind kind, bool documentation = false) {
+  const std::string& page = documentation ? Documentation64MiB() : Page64MiB();
   std::size_t found = 0;
   for (auto _ : state) {
     found = 0;
@@ -73,7 +88,13 @@ void ReadPage(benchmark::State& state, PageReader::Rules rules, PageReader::Kind
 void BM_ReadPagePatternsLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Patterns, PageReader::Kind::Links); }
 void BM_ReadPageBrowserLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Links); }
 void BM_ReadPageBrowserImages(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Images); }
+void BM_ReadDocsPatternsLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Patterns, PageReader::Kind::Links, true); }
+void BM_ReadDocsBrowserLinks(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Links, true); }
+void BM_ReadDocsBrowserImages(benchmark::State& state) { ReadPage(state, PageReader::Rules::Browser, PageReader::Kind::Images, true); }
 BENCHMARK(BM_ReadPagePatternsLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocsPatternsLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocsBrowserLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocsBrowserImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPageBrowserLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPageBrowserImages)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "text/BrowserUrls.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -234,18 +236,18 @@ namespace {
 
 // A link the fast join may take as it stands: printable ASCII that needs
 // no encoding, no scheme, fragment or escape, and no dot segment.
+constexpr std::array<bool, 256> MakePlainSet() {
+  std::array<bool, 256> plain{};
+  for (int c = 0x21; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("\\\"<>`{}'#%:")) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlain = MakePlainSet();
+
 bool IsPlain(std::string_view link) {
   if (link.empty() || link.front() == '.') return false;
-  for (const char c : link) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) return false;
-    switch (c) {
-      case '\\': case '"': case '<': case '>': case '`': case '{': case '}': case '\'': case '#': case '%': case ':':
-        return false;
-      default:
-        break;
-    }
-  }
+  for (const char c : link)
+    if (!kPlain[static_cast<unsigned char>(c)]) return false;
   return link.find("/.") == std::string_view::npos;
 }
 
@@ -254,6 +256,7 @@ bool IsPlain(std::string_view link) {
 Resolver::Resolver(std::string_view text) : base(text) {
   const std::optional<std::string> serialised = Resolve("", base);
   if (!serialised) return;
+  self = *serialised;
   const std::size_t pathStart = serialised->find('/', serialised->find("//") + 2);
   origin = serialised->substr(0, pathStart);
   const std::size_t queryStart = std::min(serialised->find('?'), serialised->size());
@@ -262,9 +265,23 @@ Resolver::Resolver(std::string_view text) : base(text) {
 
 std::optional<std::string> Resolver::operator()(std::string_view link) const {
   if (!directory.empty()) {
+    // The fragment goes in any case; a link that is only one leads to the page itself.
+    std::string_view rest = link.substr(0, link.find('#'));
+    if (rest.empty()) return self;
+    // An absolute link written as it is meant: a lower-case host without port or login, a plain path.
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+      if (rest.substr(0, scheme.size()) != scheme) continue;
+      const std::string_view after = rest.substr(scheme.size());
+      const std::size_t slash = after.find('/');
+      if (slash == 0 || slash == std::string_view::npos || !IsPlain(after.substr(slash))) break;
+      const bool plainHost = std::all_of(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(slash), [](char c) {
+        return (c >= 'a' && c <= 'z') || IsDigit(c) || c == '.' || c == '-';
+      });
+      if (plainHost) return std::string(rest);
+      break;
+    }
     // Leading "../" and "./" steps climb the directory, never above the root.
     std::size_t kept = directory.size();
-    std::string_view rest = link;
     while (rest.size() > 2 && (rest.compare(0, 3, "../") == 0 || rest.compare(0, 2, "./") == 0)) {
       if (rest[1] == '.') {
         if (kept > origin.size() + 1) kept = directory.rfind('/', kept - 2) + 1;
@@ -274,7 +291,8 @@ std::optional<std::string> Resolver::operator()(std::string_view link) const {
       }
     }
     if (IsPlain(rest) && rest.front() != '/' && rest.front() != '?') return directory.substr(0, kept) + std::string(rest);
-    if (link.size() > 1 && link[0] == '/' && link[1] != '/' && IsPlain(link.substr(1))) return origin + std::string(link);
+    if (rest.size() > 1 && rest[0] == '/' && rest[1] != '/' && rest[1] != '\\' && IsPlain(rest.substr(1)))
+      return origin + std::string(rest);
   }
   return Resolve(link, base);
 }

@@ -27,6 +27,7 @@ class Resolver {
 
  private:
   std::string base;
+  std::string self;       // the base as a URL without its fragment: where "" and "#x" lead
   std::string directory;  // the base up to the last "/" of its path; empty when the base is no web URL
   std::string origin;     // "scheme://authority"
 };

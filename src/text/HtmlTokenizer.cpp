@@ -44,7 +44,7 @@ void AppendNameCharacter(std::string& name, char c) {
 
 const std::string* Tag::Find(std::string_view attribute) const {
   for (std::size_t i = 0; i < count; ++i)
-    if (attributes[i].name == attribute) return &attributes[i].value;
+    if (std::string_view(attributes[i].name) == attribute) return &attributes[i].value;
   return nullptr;
 }
 
@@ -107,7 +107,7 @@ void Tokenizer::Emit() {
   const bool rawTextCandidate = !tag.name.empty() && std::string_view("stxinp").find(tag.name[0]) != std::string_view::npos;
   if (!tag.end && !overlong && rawTextCandidate) {
     // The elements whose contents are text up to their own end tag.
-    const std::string& name = tag.name;
+    const std::string_view name = tag.name;
     if (name == "script") {
       rawTextEnd = name;
       state = State::Script;
@@ -201,7 +201,10 @@ void Tokenizer::Feed(std::string_view piece) {
             AppendToName(c);  // a NUL
             ++p;
           } else if (Grow(static_cast<std::size_t>(stop - p))) {
-            for (; p < stop; ++p) tag.name += Lower(*p);
+            const std::size_t from = tag.name.size();
+            tag.name.append(p, static_cast<std::size_t>(stop - p));
+            for (std::size_t i = from; i < tag.name.size(); ++i) tag.name[i] = Lower(tag.name[i]);
+            p = stop;
           } else {
             p = stop;
           }
@@ -209,7 +212,8 @@ void Tokenizer::Feed(std::string_view piece) {
         break;
       case State::BeforeAttributeName:
         if (IsSpace(c)) {
-          ++p;
+          while (++p < end && IsSpace(*p)) {
+          }
         } else if (c == '/' || c == '>') {
           state = State::AfterAttributeName;
         } else {
@@ -233,9 +237,20 @@ void Tokenizer::Feed(std::string_view piece) {
           while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>' && *stop != '=') ++stop;
           if (keep && Grow(static_cast<std::size_t>(stop - p))) {
             std::string& name = tag.attributes[tag.count - 1].name;
-            for (; p < stop; ++p) AppendNameCharacter(name, *p);
+            const std::size_t from = name.size();
+            name.append(p, static_cast<std::size_t>(stop - p));
+            if (name.find('\0', from) != std::string::npos) {
+              name.resize(from);
+              for (; p < stop; ++p) AppendNameCharacter(name, *p);
+            } else {
+              for (std::size_t i = from; i < name.size(); ++i) name[i] = Lower(name[i]);
+            }
           }
           p = stop;
+          if (p < end && *p == '=') {  // the common "name=" without a detour
+            state = State::BeforeAttributeValue;
+            ++p;
+          }
         }
         break;
       case State::AfterAttributeName:

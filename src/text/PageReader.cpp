@@ -77,7 +77,7 @@ void PageReader::TakeLargest(const std::string* srcset) {
 }
 
 void PageReader::OnTag(const Html::Tag& tag) {
-  const std::string& name = tag.name;
+  const std::string_view name = tag.name;
   if (name == "picture") {
     pictureDepth = tag.end ? std::max(pictureDepth - 1, 0) : pictureDepth + 1;
     return;

@@ -137,7 +137,9 @@ TEST(BrowserUrls, ResolvesAsTheUrlStandardDoes) {
     EXPECT_EQ(resolver(link).value_or("(none)"), resolved) << link << " (the resolver's short way)";
   }
   // The short way's steps up, against the long way's.
-  for (const char* link : {"../a.jpg", "./a.jpg", "../../../x/y.zip", ".././a", "../.hidden", "./../a?b=1", "../%41"})
+  for (const char* link : {"../a.jpg", "./a.jpg", "../../../x/y.zip", ".././a", "../.hidden", "./../a?b=1", "../%41",
+                           "#x", "a.jpg#x", "http://other.example/a/b.zip#c", "http://Other.example/x", "http://h:80/x",
+                           "https://h.example/./x", "http://h.example", "http://u@h.example/x", "http://h.example/a b"})
     EXPECT_EQ(resolver(link), BrowserUrls::Resolve(link, page)) << link;
   for (const char* dropped : {"javascript:go()", " JavaScript:void(0)", "mailto:a@b.example", "data:image/png;base64,AAAA",
                               "tel:+123", "ftp://host/x", "http://", "http://bad host/", "http://h:port/", "http://h:65536/", "about:blank"})
