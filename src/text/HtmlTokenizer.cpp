@@ -352,16 +352,9 @@ void Tokenizer::Feed(std::string_view piece) {
       // "<!" opens a comment with "--"; anything else (a doctype, "[CDATA["
       // outside foreign content) ends at the next ">" as a bogus comment does.
       case State::MarkupDeclaration:
-        if (c == '-') {
-          state = State::MarkupDeclarationDash;
-          ++p;
-        } else {
-          state = State::BogusComment;
-        }
-        break;
       case State::MarkupDeclarationDash:
         if (c == '-') {
-          state = State::CommentStart;
+          state = state == State::MarkupDeclaration ? State::MarkupDeclarationDash : State::CommentStart;
           ++p;
         } else {
           state = State::BogusComment;

@@ -22,14 +22,7 @@ namespace {
 
 std::string Read(const fs::path& path) { return TestServers::ReadFile(path.string()); }
 
-// Every regular file below a folder, relative to it, sorted.
-std::vector<std::string> FilesBelow(const fs::path& root) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using TestServers::FilesBelow;
 
 class DownloadJobTest : public ::testing::Test {
  protected:

@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> FilesBelow(const fs::path& root) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using TestServers::FilesBelow;
 
 class ModernPagesTest : public ::testing::TestWithParam<int> {
  protected:

@@ -18,15 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every regular file below a folder, relative to it, sorted.
-std::vector<std::string> FilesBelow(const fs::path& root) {
-  std::vector<std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using TestServers::FilesBelow;
 
 // A window that notes, in order, each file that finished and each row's count.
 struct OrderedWindow : FakeWindow {

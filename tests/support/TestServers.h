@@ -59,6 +59,8 @@ int WaitForExit(pid_t process);
 void WriteFile(const std::string& path, const std::string& content);
 // The whole file; empty text when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Every regular file below a folder, relative to it, sorted; none when the folder is missing.
+std::vector<std::string> FilesBelow(const std::string& root);
 
 // A private certificate authority and three server certificates signed by
 // it, made with the openssl command: one for 127.0.0.1 and localhost, one
