@@ -9,7 +9,8 @@ core's own reader, both rules), and runs wget2 -p (the page's requisites)
 and wget2 -r -l1 (its links) against it, reading their requests from the
 access log. Counted on the page's own host, as wget2 stays on it:
 
-  images: Quarrow's images mode against wget2 -p's requests for pictures;
+  images: Quarrow's images mode against wget2 -p's requests but for style
+          sheets and scripts;
   links:  Quarrow's links mode (all types) against what wget2 -r -l1 asks
           for beyond its -p requisites.
 
@@ -32,7 +33,8 @@ import peers  # noqa: E402
 PAGES = ["news.html", "gallery.html", "docs.html", "forum.html"]
 FIXTURES = os.path.join(peers.ROOT, "tests", "fixtures", "pages")
 PAGE_LINKS = os.path.join(peers.ROOT, "build", "bench", "page_links")
-PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".webp", ".avif", ".svg")
+# Of a page's requisites, what is no picture: its style sheets and scripts.
+NOT_PICTURES = (".css", ".js")
 
 
 def quarrow(rules, kind, url, path, origin):
@@ -56,7 +58,7 @@ def requests_of(command, log, page_path):
 
 
 def is_picture(path):
-    return urllib.parse.urlsplit(path).path.lower().endswith(PICTURES)
+    return not urllib.parse.urlsplit(path).path.lower().endswith(NOT_PICTURES)
 
 
 def main():
@@ -71,7 +73,7 @@ def main():
     origin = "http://127.0.0.1:%d" % port
     nginx = peers.start_nginx(base, www, port, access_log=log)
     out = os.path.join(base, "out")
-    missed = []
+    missed, extra = [], []
     try:
         print("%-13s | %-28s | %-28s" % ("", "images", "links"))
         print("%-13s | %8s %8s %10s | %8s %8s %10s" % ("page", "patterns", "browser", "wget2 -p",
@@ -92,8 +94,13 @@ def main():
                 len(found["patterns", "links"]), len(found["browser", "links"]), len(wget_links)), flush=True)
             missed += ["%s images: %s" % (page, p) for p in sorted(wget_images - found["browser", "images"])]
             missed += ["%s links: %s" % (page, p) for p in sorted(wget_links - found["browser", "links"])]
+            extra += ["%s images: %s" % (page, p) for p in sorted(found["browser", "images"] - wget_images)]
+            extra += ["%s links: %s" % (page, p) for p in sorted(found["browser", "links"] - wget_links)]
         print("\nmissed with the setting on (fetched by wget2): %d" % len(missed))
         for line in missed:
+            print("  " + line)
+        print("\nfound with the setting on and not fetched by wget2: %d" % len(extra))
+        for line in extra:
             print("  " + line)
     finally:
         nginx.terminate()
