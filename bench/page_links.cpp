@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: page_links patterns|browser links|images PAGE_URL FILE\n");
     return 2;
   }
-  const PageReader::Rules rules = std::strcmp(argv[1], "browser") == 0 ? PageReader::Rules::Browser : PageReader::Rules::Patterns;
-  const PageReader::Kind kind = std::strcmp(argv[2], "images") == 0 ? PageReader::Kind::Images : PageReader::Kind::Links;
+  const PageReader::Rules rules =
+      std::strcmp(argv[1], "browser") == 0 ? PageReader::Rules::Browser : PageReader::Rules::Patterns;
+  const PageReader::Kind kind =
+      std::strcmp(argv[2], "images") == 0 ? PageReader::Kind::Images : PageReader::Kind::Links;
   PageReader reader(rules, kind, argv[3], WebUrls::Schemes::HttpAndHttps,
                     [](std::string&& address) { std::printf("%s\n", address.c_str()); });
   std::ifstream file(argv[4], std::ios::binary);
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   char block[65536];
-  while (file.read(block, sizeof block) || file.gcount() > 0) reader.Feed(std::string_view(block, static_cast<std::size_t>(file.gcount())));
+  while (file.read(block, sizeof block) || file.gcount() > 0)
+    reader.Feed(std::string_view(block, static_cast<std::size_t>(file.gcount())));
   reader.Finish();
   return 0;
 }

@@ -12,9 +12,11 @@
 
 namespace {
 
-std::vector<std::string> Read(PageReader::Kind kind, std::string_view page, const std::uint8_t* sizes, std::size_t count) {
+std::vector<std::string> Read(PageReader::Kind kind, std::string_view page, const std::uint8_t* sizes,
+                              std::size_t count) {
   std::vector<std::string> found;
-  PageReader reader(PageReader::Rules::Browser, kind, "http://host.example/dir/page.html", WebUrls::Schemes::HttpAndHttps,
+  PageReader reader(PageReader::Rules::Browser, kind, "http://host.example/dir/page.html",
+                    WebUrls::Schemes::HttpAndHttps,
                     [&](std::string&& address) { found.push_back(std::move(address)); });
   std::size_t next = 0;
   while (!page.empty()) {

@@ -71,7 +71,8 @@ Url AfterScheme(std::string scheme, std::string_view rest) {
   url.scheme = std::move(scheme);
   while (!rest.empty() && IsSlash(rest.front())) rest.remove_prefix(1);
   std::size_t authorityEnd = 0;
-  while (authorityEnd < rest.size() && !IsSlash(rest[authorityEnd]) && rest[authorityEnd] != '?' && rest[authorityEnd] != '#')
+  while (authorityEnd < rest.size() && !IsSlash(rest[authorityEnd]) && rest[authorityEnd] != '?' &&
+         rest[authorityEnd] != '#')
     ++authorityEnd;
   url.authority = std::string(rest.substr(0, authorityEnd));
   SplitRest(rest.substr(authorityEnd), url);
@@ -94,7 +95,8 @@ std::string NormalisedPath(std::string path) {
   std::size_t start = 1;
   for (;;) {
     const std::size_t slash = all.find('/', start);
-    const std::string_view segment = all.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view segment =
+        all.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     const bool last = slash == std::string_view::npos;
     if (IsDoubleDot(segment)) {
       if (!segments.empty()) segments.pop_back();
@@ -133,7 +135,8 @@ void PercentEncode(std::string_view text, std::string_view alsoEncoded, std::str
 // nothing when it has no host or a port that is no number.
 std::optional<std::string> NormalisedAuthority(std::string_view authority, std::string_view scheme) {
   const std::size_t at = authority.rfind('@');
-  const std::string_view userInformation = at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
+  const std::string_view userInformation =
+      at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
   std::string_view hostAndPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
   std::string_view host = hostAndPort;
   std::string_view port;
@@ -146,7 +149,8 @@ std::optional<std::string> NormalisedAuthority(std::string_view authority, std::
   if (host.empty()) return std::nullopt;
   for (const char c : host) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || std::string_view("\"#%<>^|").find(c) != std::string_view::npos) return std::nullopt;
+    if (byte <= 0x20 || byte == 0x7F || std::string_view("\"#%<>^|").find(c) != std::string_view::npos)
+      return std::nullopt;
   }
   for (const char c : port)
     if (!IsDigit(c)) return std::nullopt;
@@ -155,8 +159,8 @@ std::optional<std::string> NormalisedAuthority(std::string_view authority, std::
   while (significant.size() > 1 && significant.front() == '0') significant.remove_prefix(1);
   if (significant.size() > 5 || (significant.size() == 5 && significant > "65535")) return std::nullopt;
   std::string normalised;
-  PercentEncode(userInformation.substr(0, userInformation.empty() ? 0 : userInformation.size() - 1), "\"#<>?`{}/;=[\\]^|",
-                normalised);
+  PercentEncode(userInformation.substr(0, userInformation.empty() ? 0 : userInformation.size() - 1),
+                "\"#<>?`{}/;=[\\]^|", normalised);
   if (!userInformation.empty()) normalised += '@';
   normalised += Lower(host);
   if (!port.empty() && significant != defaultPort) {
@@ -290,7 +294,8 @@ std::optional<std::string> Resolver::operator()(std::string_view link) const {
         rest.remove_prefix(2);
       }
     }
-    if (IsPlain(rest) && rest.front() != '/' && rest.front() != '?') return directory.substr(0, kept) + std::string(rest);
+    if (IsPlain(rest) && rest.front() != '/' && rest.front() != '?')
+      return directory.substr(0, kept) + std::string(rest);
     if (rest.size() > 1 && rest[0] == '/' && rest[1] != '/' && rest[1] != '\\' && IsPlain(rest.substr(1)))
       return origin + std::string(rest);
   }

@@ -12,6 +12,8 @@
 
 namespace Html {
 
+// The states in their families, as the standard groups them.
+// clang-format off
 enum class Tokenizer::State : unsigned char {
   Data, TagOpen, EndTagOpen, TagName,
   BeforeAttributeName, AttributeName, AfterAttributeName, BeforeAttributeValue,
@@ -24,6 +26,7 @@ enum class Tokenizer::State : unsigned char {
   DoubleEscapeStart, DoubleEscaped, DoubleEscapedDash, DoubleEscapedDashDash, DoubleEscapedLessThan, DoubleEscapeEnd,
   PlainText,
 };
+// clang-format on
 
 namespace {
 
@@ -104,7 +107,8 @@ void Tokenizer::EndAttributeValue() {
 
 void Tokenizer::Emit() {
   // Most tags are none of the raw-text elements, which all begin with one of these letters.
-  const bool rawTextCandidate = !tag.name.empty() && std::string_view("stxinp").find(tag.name[0]) != std::string_view::npos;
+  const bool rawTextCandidate =
+      !tag.name.empty() && std::string_view("stxinp").find(tag.name[0]) != std::string_view::npos;
   if (!tag.end && !overlong && rawTextCandidate) {
     // The elements whose contents are text up to their own end tag.
     const std::string_view name = tag.name;
@@ -454,7 +458,7 @@ void Tokenizer::Feed(std::string_view piece) {
       case State::RawTextEndTagName:
       case State::ScriptEndTagName:
       case State::EscapedEndTagName: {
-        const State text = state == State::RawTextEndTagName ? State::RawText
+        const State text = state == State::RawTextEndTagName  ? State::RawText
                            : state == State::ScriptEndTagName ? State::Script
                                                               : State::Escaped;
         if (IsAlpha(c)) {

@@ -67,10 +67,10 @@ class Tokenizer {
   std::size_t longestTag;
   State state;
   Tag tag;
-  bool keep = false;        // the tag is wanted and within its bound
+  bool keep = false;  // the tag is wanted and within its bound
   bool overlong = false;
   std::size_t tagBytes = 0;
-  std::string rawTextEnd;   // the element whose end tag ends the raw text ("script")
+  std::string rawTextEnd;  // the element whose end tag ends the raw text ("script")
   std::size_t endNameMatch = 0;
   bool endNameBroken = false;
 };

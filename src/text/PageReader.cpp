@@ -9,7 +9,13 @@
 #include "text/UrlFunctions.h"
 
 PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::Schemes accepted, Found onAddress)
-    : rules(ruleSet), kind(what), page(std::move(pageUrl)), schemes(accepted), found(std::move(onAddress)), base(page), resolve(base) {
+    : rules(ruleSet),
+      kind(what),
+      page(std::move(pageUrl)),
+      schemes(accepted),
+      found(std::move(onAddress)),
+      base(page),
+      resolve(base) {
   if (rules == Rules::Patterns) {
     const bool images = kind == Kind::Images;
     patterns = std::make_unique<UrlFunctions::TagStream>(
