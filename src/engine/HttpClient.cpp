@@ -231,15 +231,20 @@ std::string Transfer::FailureText(CURLcode result) const {
                                       : "the file could not be written";
   if (InsecureRedirect) return "redirect from https to http refused: the request carries a login";
   if (result == CURLE_OK) return std::string();
-  if (RefusedSecureRedirect(result)) return WebUrls::kSecureRedirectRefused;
+  if (RefusedSecureRedirect(result))
+    return PendingLocation.empty() ? WebUrls::kSecureUrlRefused : WebUrls::kSecureRedirectRefused;
   const std::string detail = ErrorText[0] ? std::string(ErrorText) : std::string(curl_easy_strerror(result));
   return IsSecureFailure(result) ? SecureFailureReason(result, detail) : detail;
 }
 
 bool Transfer::RefusedSecureRedirect(CURLcode result) const {
+  if (result != CURLE_UNSUPPORTED_PROTOCOL || Owner.Config.secureConnections) return false;
   // libcurl was told to follow http only: the Location it could not follow is the last one heard.
-  return result == CURLE_UNSUPPORTED_PROTOCOL && !Owner.Config.secureConnections &&
-         WebUrls::IsSecureUrl(PendingLocation);
+  if (WebUrls::IsSecureUrl(PendingLocation)) return true;
+  // Or the URL asked for was https itself (a link a page gave).
+  char* url = nullptr;
+  return PendingLocation.empty() && curl_easy_getinfo(Easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url &&
+         WebUrls::IsSecureUrl(url);
 }
 
 bool Transfer::LeavesSecureWithLogin() const {

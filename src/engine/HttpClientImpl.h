@@ -139,7 +139,7 @@ struct Transfer {
   bool DecodesTooLarge(std::size_t more) const;
   // Why the finished transfer failed, in words; empty when libcurl says it worked.
   std::string FailureText(CURLcode result) const;
-  // The transfer ended on a redirect to https that secure connections being off forbids.
+  // A refusal of https while secure connections are off: a redirect to it, or an https URL asked for.
   bool RefusedSecureRedirect(CURLcode result) const;
 
   static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self);

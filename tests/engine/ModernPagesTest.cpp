@@ -100,6 +100,15 @@ TEST_P(ModernPagesTest, LinksResolveAgainstTheBaseAndLandDecoded) {
                                                              "files/r\xC3\xA9sum\xC3\xA9.zip"}));
 }
 
+TEST_P(ModernPagesTest, AnHttpsLinkWhileSecureConnectionsAreOffSaysWhere) {
+  TestServers::WriteFile(web->DocumentRoot() + "/secure-links.html", "<a href=\"https://127.0.0.1:1/x.zip\">x</a>");
+  window.AddRows({web->Url("/secure-links.html")});
+  window.RunLinks();
+  ASSERT_EQ(window.Results.size(), 1u);
+  EXPECT_EQ(window.Results[0].reason, WebUrls::kSecureUrlRefused);
+  EXPECT_EQ(window.LinesStartingWith(WebUrls::kSecureConnectionsHint).size(), 1u);
+}
+
 TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
   window.Client.Settings().handleRedirects = true;
   window.AddRows({web->Url("/go/alpha"), web->Url("/files/Beta%20Copy.zip")});
