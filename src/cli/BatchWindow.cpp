@@ -95,8 +95,7 @@ void BatchWindow::OnFileFinished(const FileResult& result) {
   const char* clear = ShowProgress ? "\r\033[K" : "";
   const std::string url = Terminal::Visible(LocalPaths::MaskPassword(result.url));
   std::string reason = Terminal::Visible(result.reason);
-  if (result.reason == WebUrls::kSecureRedirectRefused || result.reason == WebUrls::kSecureUrlRefused)
-    reason += kSecureOptionHint;
+  if (result.secureRefused) reason += kSecureOptionHint;
   if (result.outcome == FileOutcome::Partial)
     std::fprintf(stderr, "%squarrow-batch: partial: %s: %s, kept as %s\n", clear, url.c_str(), reason.c_str(),
                  Terminal::Visible(result.path).c_str());

@@ -30,6 +30,7 @@ struct FileResult {
   std::string path;            // the target, or the partial file that holds what came
   bool onDisk = false;         // the target is on disk as a whole file (arrived, or kept by a skip)
   bool byUser = false;         // skipped by the user's Skip, not because it existed
+  bool secureRefused = false;  // an https URL or redirect refused while secure connections are off
 };
 
 // A run with several files at once, as far as it has come: the bytes it

@@ -185,6 +185,7 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
   const std::string& path = file.path;
   // Only a whole body takes the target's name; a cut one is kept aside.
   FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
+  result.secureRefused = response.secureRedirectRefused;
   // A continued file whose part ended before the resource's end is cut, not whole.
   const bool shortPart = ok && !response.aborted && !writer.Whole();
   if (shortPart) result.reason = "the server sent less than the rest of the file";

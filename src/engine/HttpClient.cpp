@@ -231,8 +231,7 @@ std::string Transfer::FailureText(CURLcode result) const {
                                       : "the file could not be written";
   if (InsecureRedirect) return "redirect from https to http refused: the request carries a login";
   if (result == CURLE_OK) return std::string();
-  if (RefusedSecureRedirect(result))
-    return PendingLocation.empty() ? WebUrls::kSecureUrlRefused : WebUrls::kSecureRedirectRefused;
+  if (RefusedSecureRedirect(result) && !PendingLocation.empty()) return WebUrls::kSecureRedirectRefused;
   const std::string detail = ErrorText[0] ? std::string(ErrorText) : std::string(curl_easy_strerror(result));
   return IsSecureFailure(result) ? SecureFailureReason(result, detail) : detail;
 }

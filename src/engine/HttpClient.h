@@ -71,7 +71,7 @@ struct HttpResponse {
   std::string errorText;          // its reason in words, or ours ("read time-out")
   std::int64_t bodyBytes = 0;     // bytes of the final 2xx body handed to the sink
   bool secureFailure = false;     // a secure connection could not be made (errorText says why)
-  bool secureRedirectRefused = false;  // a redirect to https while secure connections are off
+  bool secureRedirectRefused = false;  // https refused while secure connections are off: a redirect to it, or the URL itself
 
   // The value of the first header line with that name (case ignored), trimmed.
   std::string Header(const std::string& name) const;

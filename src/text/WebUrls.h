@@ -17,8 +17,6 @@ inline constexpr const char* kSecureConnectionsHint =
 
 // Why a redirect to an https URL was not followed while secure connections are off.
 inline constexpr const char* kSecureRedirectRefused = "redirect to https:// refused: secure connections are off";
-// Why an https URL a page linked to was not requested while secure connections are off.
-inline constexpr const char* kSecureUrlRefused = "https:// refused: secure connections are off";
 
 constexpr Schemes SchemesFor(bool secureConnections) {
   return secureConnections ? Schemes::HttpAndHttps : Schemes::HttpOnly;

@@ -105,7 +105,7 @@ TEST_P(ModernPagesTest, AnHttpsLinkWhileSecureConnectionsAreOffSaysWhere) {
   window.AddRows({web->Url("/secure-links.html")});
   window.RunLinks();
   ASSERT_EQ(window.Results.size(), 1u);
-  EXPECT_EQ(window.Results[0].reason, WebUrls::kSecureUrlRefused);
+  EXPECT_TRUE(window.Results[0].secureRefused) << window.Results[0].reason;
   EXPECT_EQ(window.LinesStartingWith(WebUrls::kSecureConnectionsHint).size(), 1u);
 }
 
