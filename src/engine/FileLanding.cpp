@@ -96,6 +96,12 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
     return Preparation::Handled;
   }
   FoldersMade.insert(writer.CreatedFolders().begin(), writer.CreatedFolders().end());
+  // Where files are skipped, one the answer names anew is skipped before its body when that name is taken.
+  if (ServerNames && Choice == FileExistsChoice::Skip)
+    writer.RefuseBodyWhen([this, file](const HttpResponse& response) {
+      const std::string landing = LandingPath(file, response);
+      return landing != file.path && WhatExists(landing) != Existing::Nothing;
+    });
   return Preparation::Request;
 }
 
@@ -186,6 +192,14 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
   // Only a whole body takes the target's name; a cut one is kept aside.
   FileResult result{file.url, FileOutcome::Failed, response.statusCode, response.errorText, writer.BytesWritten(), path};
   result.secureRefused = response.secureRedirectRefused;
+  if (writer.Refused() == TargetWriter::Refusal::NameTaken) {
+    // Skipped at the answer's headers: the name it gives is taken.
+    writer.Discard();
+    result = {file.url, FileOutcome::Skipped, response.statusCode, "the file exists", 0, LandingPath(file, response)};
+    result.onDisk = IsWholeFile(result.path);
+    Tally.Record(file.row, result);
+    return result.outcome;
+  }
   // A continued file whose part ended before the resource's end is cut, not whole.
   const bool shortPart = ok && !response.aborted && !writer.Whole();
   if (shortPart) result.reason = "the server sent less than the rest of the file";

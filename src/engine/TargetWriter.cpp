@@ -121,6 +121,10 @@ class TargetWriter::ResumableSink : public BodySink {
 
   bool Begin(const HttpResponse& response) override {
     Begun = true;
+    if (Owner.refuseBody && Owner.refuseBody(response)) {
+      Owner.refusal = Refusal::NameTaken;
+      return false;
+    }
     // A part of a resource is only ever written where it belongs, and onto
     // the version it continues: a 206 nobody asked for, one that starts
     // elsewhere, or one whose validator is not the partial file's (a server

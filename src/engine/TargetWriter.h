@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,8 +80,13 @@ class TargetWriter {
   // Why the body was refused at its start, when it was: a part of the
   // resource that nobody asked for, one starting elsewhere than the
   // partial file ends, or one of another version than the partial file's.
-  enum class Refusal { None, UnaskedPart, RangeElsewhere, OtherVersion };
+  // Or the answer names the file anew and a file of that name is to be kept
+  // (RefuseBodyWhen).
+  enum class Refusal { None, UnaskedPart, RangeElsewhere, OtherVersion, NameTaken };
   Refusal Refused() const { return refusal; }
+  // Asked when the body begins: true ends the transfer before a byte is
+  // written, as Refusal::NameTaken.
+  void RefuseBodyWhen(std::function<bool(const HttpResponse&)> test) { refuseBody = std::move(test); }
 
   static std::string PartialName(const std::string& target) { return target + ".part"; }
   // The validator stored with a partial file of ours (empty when the server
@@ -121,6 +127,7 @@ class TargetWriter {
   bool foreignPartial = false;
   bool nothingHeld = false;
   Refusal refusal = Refusal::None;
+  std::function<bool(const HttpResponse&)> refuseBody;
   bool partContinues = false;   // a 206 continues the partial file
   ResumeRules::ContentRange part;  // its Content-Range
 };

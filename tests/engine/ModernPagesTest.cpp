@@ -128,6 +128,7 @@ TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
   window.RunListed();
   ASSERT_EQ(window.Summaries.size(), 3u);
   EXPECT_EQ(window.Summaries[2].skipped, 1);
+  EXPECT_EQ(window.Summaries[2].bytes, 0) << "skipped at the answer's headers, before its body";
   EXPECT_FALSE(fs::exists(hostDir() / "go/alpha.txt"));
   // Asked, the answer decides for that name.
   window.Settings.fileExistsAction = 1;
