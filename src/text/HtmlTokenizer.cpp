@@ -142,7 +142,7 @@ void Tokenizer::Feed(std::string_view piece) {
   const auto endTagOfRawText = [this](char c) {
     StartTag(true);
     tag.name = rawTextEnd;
-    keep = wanted(tag.name);
+    keep = wanted(tag.name, true);
     if (IsSpace(c)) {
       state = State::BeforeAttributeName;
     } else if (c == '/') {
@@ -193,7 +193,7 @@ void Tokenizer::Feed(std::string_view piece) {
         break;
       case State::TagName:
         if (IsSpace(c) || c == '/' || c == '>') {
-          keep = !overlong && wanted(tag.name);
+          keep = !overlong && wanted(tag.name, tag.end);
           state = c == '>' ? State::Data : c == '/' ? State::SelfClosing : State::BeforeAttributeName;
           if (c == '>') Emit();
           ++p;
@@ -214,25 +214,27 @@ void Tokenizer::Feed(std::string_view piece) {
           }
         }
         break;
+      // The common "name=value" runs through these two states and into
+      // its value without going round the loop for each step.
       case State::BeforeAttributeName:
-        if (IsSpace(c)) {
-          while (++p < end && IsSpace(*p)) {
-          }
-        } else if (c == '/' || c == '>') {
+        while (p < end && IsSpace(*p)) ++p;
+        if (p == end) break;
+        if (*p == '/' || *p == '>') {
           state = State::AfterAttributeName;
-        } else {
-          StartAttribute();
-          state = State::AttributeName;
-          if (c == '=') {
-            if (keep && Grow(1)) tag.attributes[tag.count - 1].name += '=';
-            ++p;
-          }
+          break;
         }
-        break;
+        StartAttribute();
+        state = State::AttributeName;
+        if (*p == '=') {
+          if (keep && Grow(1)) tag.attributes[tag.count - 1].name += '=';
+          ++p;
+          break;
+        }
+        [[fallthrough]];
       case State::AttributeName:
-        if (IsSpace(c) || c == '/' || c == '>') {
+        if (IsSpace(*p) || *p == '/' || *p == '>') {
           state = State::AfterAttributeName;
-        } else if (c == '=') {
+        } else if (*p == '=') {
           state = State::BeforeAttributeValue;
           ++p;
         } else {
@@ -251,9 +253,13 @@ void Tokenizer::Feed(std::string_view piece) {
             }
           }
           p = stop;
-          if (p < end && *p == '=') {  // the common "name=" without a detour
+          if (p < end && *p == '=') {
             state = State::BeforeAttributeValue;
             ++p;
+            if (p < end && (*p == '"' || *p == '\'')) {
+              state = *p == '"' ? State::AttributeValueDouble : State::AttributeValueSingle;
+              ++p;
+            }
           }
         }
         break;
@@ -299,8 +305,9 @@ void Tokenizer::Feed(std::string_view piece) {
         p = stop;
         if (closing) {
           EndAttributeValue();
-          state = State::AfterAttributeValueQuoted;
           ++p;
+          // After the quote a blank leads to the next attribute.
+          state = p < end && IsSpace(*p) ? State::BeforeAttributeName : State::AfterAttributeValueQuoted;
         }
         break;
       }

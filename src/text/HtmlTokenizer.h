@@ -38,9 +38,9 @@ class Tokenizer {
   // Tags up to this size reuse their storage; a larger one's goes after it.
   static constexpr std::size_t kKeptStorage = std::size_t{4} << 10;
   using Found = std::function<void(const Tag& tag)>;
-  // Tells which tags (by lower-case name) are handed on; the others are
-  // still read, so that the raw-text elements end where they should.
-  using Wanted = std::function<bool(std::string_view name)>;
+  // Tells which tags (by lower-case name, and whether an end tag) are handed
+  // on; the others are still read, so that the raw-text elements end where they should.
+  using Wanted = std::function<bool(std::string_view name, bool end)>;
 
   Tokenizer(Wanted wanted, Found found, std::size_t longestTag = kLongestTag);
 

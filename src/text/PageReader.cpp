@@ -27,10 +27,13 @@ PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::S
         });
     return;
   }
-  using Wanted = bool (*)(std::string_view);
-  const Wanted links = [](std::string_view name) { return name == "a" || name == "area" || name == "base"; };
-  const Wanted images = [](std::string_view name) {
-    return name == "img" || name == "source" || name == "picture" || name == "base";
+  // Of end tags only a picture's counts.
+  using Wanted = bool (*)(std::string_view, bool);
+  const Wanted links = [](std::string_view name, bool end) {
+    return !end && (name == "a" || name == "area" || name == "base");
+  };
+  const Wanted images = [](std::string_view name, bool end) {
+    return name == "picture" || (!end && (name == "img" || name == "source" || name == "base"));
   };
   const Wanted wanted = kind == Kind::Links ? links : images;
   tokens = std::make_unique<Html::Tokenizer>(wanted, [this](const Html::Tag& tag) { OnTag(tag); });

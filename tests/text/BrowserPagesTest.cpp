@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 // given in pieces of `piece` bytes (0: whole).
 Strings TagsOf(const std::string& page, std::size_t piece = 0, std::size_t longest = Html::Tokenizer::kLongestTag) {
   Strings tags;
-  Html::Tokenizer tokenizer([](std::string_view) { return true; },
+  Html::Tokenizer tokenizer([](std::string_view, bool) { return true; },
                             [&](const Html::Tag& tag) {
                               std::string text = (tag.end ? "/" : "") + tag.name;
                               for (std::size_t i = 0; i < tag.count; ++i)
