@@ -257,6 +257,18 @@ bool IsPlain(std::string_view link) {
 
 }  // namespace
 
+namespace {
+
+// Two pieces in one string, made at once.
+std::string Joined(std::string_view first, std::string_view second) {
+  std::string joined;
+  joined.reserve(first.size() + second.size());
+  joined.append(first).append(second);
+  return joined;
+}
+
+}  // namespace
+
 Resolver::Resolver(std::string_view text) : base(text) {
   const std::optional<std::string> serialised = Resolve("", base);
   if (!serialised) return;
@@ -295,9 +307,9 @@ std::optional<std::string> Resolver::operator()(std::string_view link) const {
       }
     }
     if (IsPlain(rest) && rest.front() != '/' && rest.front() != '?')
-      return directory.substr(0, kept) + std::string(rest);
+      return Joined(std::string_view(directory).substr(0, kept), rest);
     if (rest.size() > 1 && rest[0] == '/' && rest[1] != '/' && rest[1] != '\\' && IsPlain(rest.substr(1)))
-      return origin + std::string(rest);
+      return Joined(origin, rest);
   }
   return Resolve(link, base);
 }

@@ -164,6 +164,11 @@ void Tokenizer::Feed(std::string_view piece) {
         if (!lt) return;
         p = static_cast<const char*>(lt) + 1;
         state = State::TagOpen;
+        // A start tag's name, the common case, begins at once.
+        if (p < end && IsAlpha(*p)) {
+          StartTag(false);
+          state = State::TagName;
+        }
         break;
       }
       case State::TagOpen:
@@ -211,6 +216,12 @@ void Tokenizer::Feed(std::string_view piece) {
             p = stop;
           } else {
             p = stop;
+          }
+          // A name ended by a blank goes on to the attributes at once.
+          if (p < end && IsSpace(*p)) {
+            keep = !overlong && wanted(tag.name, tag.end);
+            state = State::BeforeAttributeName;
+            ++p;
           }
         }
         break;
