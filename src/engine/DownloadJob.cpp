@@ -52,6 +52,7 @@ bool DownloadJob::PrepareRun(const std::string& emptyListMessage) {
   state.SkipRequested = false;
   state.QueueRows.Clear();
   Run.Duplicates = 0;
+  Run.SecureHintGiven = false;
 
   Run.Settings = observer.CurrentSettings();
   Run.Tally.Start(0);

@@ -73,7 +73,7 @@ void RunContext::NoteTruncatedPage(const std::string& page, const PageScan& scan
 
 void RunContext::PageFailed(int row, const std::string& page, const HttpResponse& response) {
   Observer.SetRowItems(row, "Error: " + std::to_string(response.statusCode));
-  RunTally::LogSecureFailure(Observer, page, response);
+  SecureHintGiven = RunTally::LogSecureFailure(Observer, page, response, SecureHintGiven);
   Tally.RowFailed(row, PageFailure(response));
 }
 
@@ -83,7 +83,7 @@ void RunContext::PageNotHtml(int row, const std::string& contentType) {
 }
 
 void RunContext::ReportFailedFile(Variant variant, const std::string& url, const HttpResponse& response) {
-  RunTally::LogSecureFailure(Observer, url, response);
+  SecureHintGiven = RunTally::LogSecureFailure(Observer, url, response, SecureHintGiven);
   if (variant == Variant::ListedFiles)
     Observer.AddLogLine("****Failed -> " + std::to_string(response.statusCode));
   else if (response.statusCode == 404)

@@ -84,6 +84,7 @@ struct RunContext {
   RunTally Tally;
   FileLanding Landing;
   std::int64_t Duplicates = 0;  // links dropped as repeats within their page
+  bool SecureHintGiven = false;  // where to turn secure connections on, said once a run
   std::minstd_rand Jitter{static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
 
   enum class Variant { ListedFiles, Page };

@@ -66,11 +66,14 @@ void RunTally::Finish(bool stopped, WebUrls::Schemes schemes) {
   Observer.OnRunFinished(Summary);
 }
 
-void RunTally::LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response) {
+bool RunTally::LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response,
+                                bool hintGiven) {
   if (response.secureFailure) observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
-  // Told as an https row is: with where secure connections are turned on.
+  // Told as an https row is: with where secure connections are turned on, once a run.
   if (response.secureRedirectRefused) {
     observer.AddLogLine("****" + response.errorText + ": " + LocalPaths::MaskPassword(url));
-    observer.AddLogLine(WebUrls::kSecureConnectionsHint);
+    if (!hintGiven) observer.AddLogLine(WebUrls::kSecureConnectionsHint);
+    return true;
   }
+  return hintGiven;
 }

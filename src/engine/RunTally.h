@@ -35,7 +35,10 @@ class RunTally {
 
   // A secure connection's failure gets a log line of its own; only a
   // secure connection fails this way, so a plain run's log is as it was.
-  static void LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response);
+  // https refused while secure connections are off adds where to turn them
+  // on, unless `hintGiven`; true once the hint has been given.
+  static bool LogSecureFailure(DownloadObserver& observer, const std::string& url, const HttpResponse& response,
+                               bool hintGiven);
 
  private:
   DownloadObserver& Observer;

@@ -101,12 +101,13 @@ TEST_P(ModernPagesTest, LinksResolveAgainstTheBaseAndLandDecoded) {
 }
 
 TEST_P(ModernPagesTest, AnHttpsLinkWhileSecureConnectionsAreOffSaysWhere) {
-  TestServers::WriteFile(web->DocumentRoot() + "/secure-links.html", "<a href=\"https://127.0.0.1:1/x.zip\">x</a>");
+  TestServers::WriteFile(web->DocumentRoot() + "/secure-links.html",
+                         "<a href=\"https://127.0.0.1:1/x.zip\">x</a><a href=\"https://127.0.0.1:1/y.zip\">y</a>");
   window.AddRows({web->Url("/secure-links.html")});
   window.RunLinks();
-  ASSERT_EQ(window.Results.size(), 1u);
+  ASSERT_EQ(window.Results.size(), 2u);
   EXPECT_TRUE(window.Results[0].secureRefused) << window.Results[0].reason;
-  EXPECT_EQ(window.LinesStartingWith(WebUrls::kSecureConnectionsHint).size(), 1u);
+  EXPECT_EQ(window.LinesStartingWith(WebUrls::kSecureConnectionsHint).size(), 1u) << "said once a run";
 }
 
 TEST_P(ModernPagesTest, ARedirectedFileIsNamedWhereItCameFrom) {
