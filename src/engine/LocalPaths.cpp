@@ -139,22 +139,26 @@ std::string WithoutUserInfo(const std::string& url) {
 
 std::string RelativePathFor(const std::string& url) { return MapSegments(WithoutScheme(WithoutUserInfo(url))); }
 
-std::string ListedRelativePathFor(const std::string& url) {
+namespace {
+
+// The listed-files mode's URL without its login: "index.html" for a folder and a bare host.
+std::string WithIndexPage(const std::string& url) {
   std::string u = WithoutUserInfo(url);
   if (!u.empty() && u.back() == '/') u += "index.html";
   if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
-  return MapSegments(WithoutScheme(u));
+  return u;
 }
+
+}  // namespace
+
+std::string ListedRelativePathFor(const std::string& url) { return MapSegments(WithoutScheme(WithIndexPage(url))); }
 
 std::string DecodedRelativePathFor(const std::string& url) {
   return MapSegments(DecodedPath(WithoutScheme(WithoutUserInfo(url))));
 }
 
 std::string DecodedListedRelativePathFor(const std::string& url) {
-  std::string u = WithoutUserInfo(url);
-  if (!u.empty() && u.back() == '/') u += "index.html";
-  if (UrlFunctions::CountCharOccurrences(u, "/") == 2) u += "/index.html";
-  return MapSegments(DecodedPath(WithoutScheme(u)));
+  return MapSegments(DecodedPath(WithoutScheme(WithIndexPage(url))));
 }
 
 std::string DispositionName(const std::string& header) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "text/TextBasics.h"
+
 namespace BrowserUrls {
 
 namespace {
@@ -16,14 +18,13 @@ bool IsSlash(char c) { return c == '/' || c == '\\'; }
 // The srcset's white space (the HTML standard's ASCII whitespace).
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
+using TextBasics::EqualsNoCase;
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  for (char& c : lower) c = TextBasics::FoldCase(c);
   return lower;
 }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
 
 // What the URL parser reads of an attribute: no leading or trailing C0
 // control or space, no tab or line break anywhere.

@@ -6,9 +6,11 @@
 // is whole, which gives what the tokenizer's reference state gives.
 #include "text/HtmlTokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/CharacterReferences.h"
+#include "text/TextBasics.h"
 
 namespace Html {
 
@@ -34,13 +36,23 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+using TextBasics::FoldCase;
 
-void AppendNameCharacter(std::string& name, char c) {
-  if (c == '\0')
-    name += kReplacement;
-  else
-    name += Lower(c);
+// A run of a tag's or an attribute's name: in lower case, a NUL as U+FFFD.
+void AppendName(std::string& name, const char* from, const char* to) {
+  const std::size_t start = name.size();
+  name.append(from, static_cast<std::size_t>(to - from));
+  if (name.find('\0', start) == std::string::npos) {
+    for (std::size_t i = start; i < name.size(); ++i) name[i] = FoldCase(name[i]);
+    return;
+  }
+  name.resize(start);
+  for (; from < to; ++from) {
+    if (*from == '\0')
+      name += kReplacement;
+    else
+      name += FoldCase(*from);
+  }
 }
 
 }  // namespace
@@ -77,8 +89,10 @@ void Tokenizer::StartTag(bool end) {
   tagBytes = 0;
 }
 
-void Tokenizer::AppendToName(char c) {
-  if (Grow(c == '\0' ? kReplacement.size() : 1)) AppendNameCharacter(tag.name, c);
+void Tokenizer::NameEnded() { keep = !overlong && wanted(tag.name, tag.end); }
+
+void Tokenizer::AppendValue(const char* from, std::size_t length) {
+  if (keep && Grow(length)) tag.attributes[tag.count - 1].value.append(from, length);
 }
 
 void Tokenizer::StartAttribute() {
@@ -128,7 +142,7 @@ void Tokenizer::Emit() {
 }
 
 void Tokenizer::MatchEndName(char c) {
-  const char lower = Lower(c);
+  const char lower = FoldCase(c);
   if (!endNameBroken && endNameMatch < rawTextEnd.size() && lower == rawTextEnd[endNameMatch])
     ++endNameMatch;
   else
@@ -198,28 +212,21 @@ void Tokenizer::Feed(std::string_view piece) {
         break;
       case State::TagName:
         if (IsSpace(c) || c == '/' || c == '>') {
-          keep = !overlong && wanted(tag.name, tag.end);
+          NameEnded();
           state = c == '>' ? State::Data : c == '/' ? State::SelfClosing : State::BeforeAttributeName;
           if (c == '>') Emit();
           ++p;
         } else {
           // The rest of the name in this piece at once.
-          const char* stop = p;
-          while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>' && *stop != '\0') ++stop;
-          if (stop == p) {
-            AppendToName(c);  // a NUL
-            ++p;
-          } else if (Grow(static_cast<std::size_t>(stop - p))) {
-            const std::size_t from = tag.name.size();
-            tag.name.append(p, static_cast<std::size_t>(stop - p));
-            for (std::size_t i = from; i < tag.name.size(); ++i) tag.name[i] = Lower(tag.name[i]);
-            p = stop;
-          } else {
-            p = stop;
-          }
+          const char* stop = p + 1;
+          while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>') ++stop;
+          // A NUL counts as the three bytes of its replacement.
+          const auto nuls = static_cast<std::size_t>(std::count(p, stop, '\0'));
+          if (Grow(static_cast<std::size_t>(stop - p) + 2 * nuls)) AppendName(tag.name, p, stop);
+          p = stop;
           // A name ended by a blank goes on to the attributes at once.
           if (p < end && IsSpace(*p)) {
-            keep = !overlong && wanted(tag.name, tag.end);
+            NameEnded();
             state = State::BeforeAttributeName;
             ++p;
           }
@@ -252,17 +259,7 @@ void Tokenizer::Feed(std::string_view piece) {
           // The rest of the name in this piece at once; only a kept tag stores it.
           const char* stop = p + 1;
           while (stop < end && !IsSpace(*stop) && *stop != '/' && *stop != '>' && *stop != '=') ++stop;
-          if (keep && Grow(static_cast<std::size_t>(stop - p))) {
-            std::string& name = tag.attributes[tag.count - 1].name;
-            const std::size_t from = name.size();
-            name.append(p, static_cast<std::size_t>(stop - p));
-            if (name.find('\0', from) != std::string::npos) {
-              name.resize(from);
-              for (; p < stop; ++p) AppendNameCharacter(name, *p);
-            } else {
-              for (std::size_t i = from; i < name.size(); ++i) name[i] = Lower(name[i]);
-            }
-          }
+          if (keep && Grow(static_cast<std::size_t>(stop - p))) AppendName(tag.attributes[tag.count - 1].name, p, stop);
           p = stop;
           if (p < end && *p == '=') {
             state = State::BeforeAttributeValue;
@@ -311,8 +308,7 @@ void Tokenizer::Feed(std::string_view piece) {
         const char quote = state == State::AttributeValueDouble ? '"' : '\'';
         const void* closing = std::memchr(p, quote, static_cast<std::size_t>(end - p));
         const char* stop = closing ? static_cast<const char*>(closing) : end;
-        const auto length = static_cast<std::size_t>(stop - p);
-        if (keep && Grow(length)) tag.attributes[tag.count - 1].value.append(p, length);
+        AppendValue(p, static_cast<std::size_t>(stop - p));
         p = stop;
         if (closing) {
           EndAttributeValue();
@@ -335,8 +331,7 @@ void Tokenizer::Feed(std::string_view piece) {
         } else {
           const char* stop = p + 1;
           while (stop < end && !IsSpace(*stop) && *stop != '>') ++stop;
-          const auto length = static_cast<std::size_t>(stop - p);
-          if (keep && Grow(length)) tag.attributes[tag.count - 1].value.append(p, length);
+          AppendValue(p, static_cast<std::size_t>(stop - p));
           p = stop;
         }
         break;

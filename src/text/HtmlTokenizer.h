@@ -53,7 +53,9 @@ class Tokenizer {
   enum class TextKind : unsigned char { Raw, Script, Plain };
 
   void StartTag(bool end);
-  void AppendToName(char c);
+  // The tag's name is whole: whether it is kept.
+  void NameEnded();
+  void AppendValue(const char* from, std::size_t length);
   void StartAttribute();
   void EndAttributeValue();
   void Emit();

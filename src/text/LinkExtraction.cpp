@@ -1,5 +1,6 @@
 #include "text/LinkExtraction.h"
 
+#include "text/PageReader.h"
 #include "text/TextBasics.h"
 #include "text/UrlFunctions.h"
 
@@ -13,9 +14,9 @@ std::string FilterExtension(const std::string& link) {
 }
 
 std::optional<std::string> ListedLink(const std::string& tag, const std::string& pageUrl, const Options& options) {
-  const std::string value = UrlFunctions::ExtractHrefValue(tag);
-  if (TextBasics::StartsWithNoCase(value, "javascript:")) return std::nullopt;
-  return ListedLink(WebUrls::ResolveRelativeUrl(value, pageUrl, options.schemes), options);
+  std::optional<std::string> link = PageReader::PatternAddress(tag, PageReader::Kind::Links, pageUrl, options.schemes);
+  if (!link) return std::nullopt;
+  return ListedLink(std::move(*link), options);
 }
 
 std::optional<std::string> ListedLink(std::string link, const Options& options) {

@@ -20,10 +20,8 @@ PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::S
     const bool images = kind == Kind::Images;
     patterns = std::make_unique<UrlFunctions::TagStream>(
         images ? UrlFunctions::TagStream::Kind::Images : UrlFunctions::TagStream::Kind::Links,
-        [this, images](std::string&& tag) {
-          const std::string value = images ? UrlFunctions::ExtractSrcValue(tag) : UrlFunctions::ExtractHrefValue(tag);
-          if (TextBasics::StartsWithNoCase(value, "javascript:")) return;
-          found(WebUrls::ResolveRelativeUrl(value, page, schemes));
+        [this](std::string&& tag) {
+          if (auto address = PatternAddress(tag, kind, page, schemes)) found(std::move(*address));
         });
     return;
   }
@@ -40,6 +38,14 @@ PageReader::PageReader(Rules ruleSet, Kind what, std::string pageUrl, WebUrls::S
 }
 
 PageReader::~PageReader() = default;
+
+std::optional<std::string> PageReader::PatternAddress(const std::string& tag, Kind kind, const std::string& pageUrl,
+                                                      WebUrls::Schemes schemes) {
+  const std::string value =
+      kind == Kind::Images ? UrlFunctions::ExtractSrcValue(tag) : UrlFunctions::ExtractHrefValue(tag);
+  if (TextBasics::StartsWithNoCase(value, "javascript:")) return std::nullopt;
+  return WebUrls::ResolveRelativeUrl(value, pageUrl, schemes);
+}
 
 void PageReader::CameFrom(const std::string& url) {
   if (rules == Rules::Browser && !baseSet && !url.empty() && url != base && url.size() <= kLongestAddress) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ class PageReader {
   // are dropped (Truncated says so).
   static constexpr std::size_t kLongestAddress = 8192;
   bool Truncated() const { return truncated; }
+
+  // The address one tag gives by the fixed patterns: its href (links) or
+  // src (images) value, resolved against the page; nothing for a javascript link.
+  static std::optional<std::string> PatternAddress(const std::string& tag, Kind kind, const std::string& pageUrl,
+                                                   WebUrls::Schemes schemes);
   void Feed(std::string_view piece);
   // The page has ended.
   void Finish();
