@@ -26,6 +26,15 @@ bool IsWholeFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The file was skipped because something of the name `at` exists: kept on
+// disk only where that is a file (a dangling link, a pipe or a device is none).
+void SkippedAsExisting(FileResult& result, const std::string& at) {
+  result.outcome = FileOutcome::Skipped;
+  result.reason = "the file exists";
+  result.path = at;
+  result.onDisk = IsWholeFile(at);
+}
+
 }  // namespace
 
 void FileLanding::Start(FileExistsChoice choice, bool serverNames) {
@@ -71,8 +80,8 @@ FileLanding::Preparation FileLanding::Prepare(const QueuedFile& file, TargetWrit
   if (existing == Existing::Link && Choice == FileExistsChoice::Overwrite) return linkInTheWay();
   if (existing != Existing::Nothing && Choice != FileExistsChoice::Overwrite) {
     const auto skip = [&] {
-      FileResult result{file.url, FileOutcome::Skipped, -1, "the file exists", 0, path};
-      result.onDisk = IsWholeFile(path);  // a dangling link, a pipe or a device of that name is no file
+      FileResult result{file.url, FileOutcome::Skipped, -1, "", 0, path};
+      SkippedAsExisting(result, path);
       Tally.Record(file.row, result);
     };
     if (Choice == FileExistsChoice::Skip) {
@@ -180,9 +189,7 @@ bool FileLanding::MayLandAs(const std::string& landing, FileResult& result, bool
     replace = Observer.FileExistsPrompt(landing) == FileExistsAnswer::Yes;  // Cancel keeps the file, as No does
   }
   if (replace) return true;
-  result.outcome = FileOutcome::Skipped;
-  result.reason = "the file exists";
-  result.onDisk = IsWholeFile(landing);
+  SkippedAsExisting(result, landing);
   return false;
 }
 
@@ -195,8 +202,7 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
   if (writer.Refused() == TargetWriter::Refusal::NameTaken) {
     // Skipped at the answer's headers: the name it gives is taken.
     writer.Discard();
-    result = {file.url, FileOutcome::Skipped, response.statusCode, "the file exists", 0, LandingPath(file, response)};
-    result.onDisk = IsWholeFile(result.path);
+    SkippedAsExisting(result, LandingPath(file, response));
     Tally.Record(file.row, result);
     return result.outcome;
   }
@@ -236,10 +242,7 @@ FileOutcome FileLanding::Settle(const QueuedFile& file, TargetWriter& writer, co
       if (landing != path) Observer.AddLogLine("Saved as " + landing + ", the name the server gave");
     } else if (landing != path && errno == EEXIST) {
       // Another transfer of this run landed a file of that name first.
-      result.outcome = FileOutcome::Skipped;
-      result.reason = "the file exists";
-      result.path = landing;
-      result.onDisk = IsWholeFile(landing);
+      SkippedAsExisting(result, landing);
     } else {
       Observer.AddLogLine("Could'nt Access file " + path + " : it may be in use");
       result.reason = "the file could not take its name";
